@@ -1,0 +1,2 @@
+-- placeholder, replaced by the full schema
+create table if not exists member (mid varchar(10) primary key);
