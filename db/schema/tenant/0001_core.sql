@@ -1,2 +1,0 @@
--- placeholder, replaced by the full schema
-create table if not exists member (mid varchar(10) primary key);
