@@ -1,0 +1,77 @@
+#include "MenuRights.h"
+
+#include <QSet>
+
+using namespace Qt::StringLiterals;
+
+namespace qx::app {
+
+namespace {
+
+const QString kProgramCode = u"61"_s;
+
+// Shown to head office only: approval lists, cost management and the member-wide code tables.
+const QStringList kHeadOfficeOnly = {u"N37"_s,          u"N38"_s,         u"mitmBaseNmChTy"_s,
+                                     u"mitmBaseNmChIt"_s, u"mitmBaseJunTy"_s, u"mitmBaseJunIte"_s,
+                                     u"mitmGmBeList"_s};
+
+bool isBlank(const QString &s)
+{
+    return s.trimmed().isEmpty();
+}
+
+} // namespace
+
+MenuState computeMenuRights(const QList<MenuEntry> &menu, const QList<MenuLimitRow> &rows,
+                            const Login &login)
+{
+    MenuState state;
+    QSet<QString> names;
+    for (const auto &e : menu)
+        names.insert(e.name);
+
+    if (login.isAdmin) {
+        // The administrator maintains users; the member's work is done by users.
+        bool inBase = false;
+        for (const auto &e : menu) {
+            if (e.kind == MenuEntry::Kind::Top) {
+                inBase = e.name == u"mitmGmBase"_s;
+                if (inBase) {
+                    state.enabled[e.name] = true;
+                    state.right[e.name] = FullAccess;
+                }
+                continue;
+            }
+            if (!inBase || e.kind != MenuEntry::Kind::Item)
+                continue;
+            const bool allowed = e.name == u"mitmBaseUser"_s || e.name == u"mitmExit"_s;
+            state.enabled[e.name] = allowed;
+            state.right[e.name] = allowed ? FullAccess : NoAccess;
+        }
+        return state;
+    }
+
+    for (const auto &row : rows) {
+        if (row.memberId != login.memberId || row.programCode != kProgramCode ||
+            row.userId != login.userId)
+            continue;
+        const QString name = u"mitm"_s + row.menuCode;
+        if (!names.contains(name))
+            continue; // a right for an item this program does not have
+        bool ok = false;
+        int limit = row.limit.trimmed().toInt(&ok);
+        // A limit that is not a number must not leave the item wide open: treat it as no access.
+        if (!ok || limit < FullAccess || limit > NoAccess)
+            limit = NoAccess;
+        state.right[name] = limit;
+        state.enabled[name] = limit != NoAccess;
+    }
+
+    if (isBlank(login.siteCode))
+        return state;
+    for (const auto &name : kHeadOfficeOnly)
+        state.visible[name] = false;
+    return state;
+}
+
+} // namespace qx::app
