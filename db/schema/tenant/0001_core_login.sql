@@ -286,7 +286,7 @@ declare
     roles constant text := 'qorvanex_user, qorvanex_admin, qorvanex_auth';
 begin
     for t in
-        select c.relname
+        select c.relname, c.relkind
         from pg_class c
         join pg_namespace n on n.oid = c.relnamespace
         where n.nspname = 'public' and c.relkind in ('r', 'v', 'm', 'p')
@@ -299,6 +299,10 @@ begin
             -- Accounts and rights: the administrator maintains them, users only read them.
             execute format('grant select on table %I to qorvanex_user', t.relname);
             execute format('grant select, insert, update, delete on table %I to qorvanex_admin',
+                           t.relname);
+        elsif t.relkind in ('v', 'm') then
+            -- Views are read through.
+            execute format('grant select on table %I to qorvanex_user, qorvanex_admin',
                            t.relname);
         else
             execute format('grant select, insert, update, delete on table %I '
