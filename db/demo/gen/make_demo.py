@@ -1362,6 +1362,24 @@ where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
     f.insert("gmnmsafedem", safe)
     f.insert("gmnoimdem", noim)
     f.insert("gmnoimmeno", meno)
+    # Remaining input plan of the last month: what the execution basis leaves after the claims.
+    plan = []
+    last = mkey(mb.months[-1])
+    for s in mb.sites:
+        claimed = {}
+        for n in noim:
+            if n["ndscode"] == s["scode"]:
+                key = (n["ndbcode"], n["ndccode"])
+                claimed[key] = claimed.get(key, 0) + n["ndkumk"]
+        for e in nexe:
+            if e["nescode"] != s["scode"]:
+                continue
+            if dict((c, k) for c, _n, _a, k in NCB)[e["nebcode"]] == "11":
+                continue
+            left = max(0, e["neekumk"] - claimed.get((e["nebcode"], e["neccode"]), 0))
+            plan.append(dict(member_mid=mid, npscode=s["scode"], npdate=last, npbcode=e["nebcode"],
+                             npccode=e["neccode"], npkumk=left // 1000 * 1000, npbigo=None))
+    f.insert("gmnoimplan", plan)
     f.insert("gmpayment", pay)
     plan = []
     for s in mb.sites:
