@@ -371,6 +371,39 @@ TEST_F(RoleAccess, PasswordColumnsHoldOnlyTheMask)
     }
 }
 
+TEST(BaseRoleAccess, OnlyTheServersLoginReadsTheDirectory)
+{
+    qx::test::TestDatabase db("qx_tmpl_base", "schema_base_roles");
+    {
+        PgConn super(db.dsn());
+        super.exec("insert into member (mid, mpw, mserver) values ('QVB', '********', 'h');"
+                   " insert into member_secret values ('QVB', '$argon2id$b')");
+    }
+    const auto cluster = qx::test::PgCluster::fromEnv();
+    const AccessCase cases[] = {
+        {"qorvanex_auth", "select m.mserver, s.mpw_hash from member m join member_secret s using (mid)",
+         true},
+        {"qorvanex_auth", "update member set mserver = 'elsewhere'", false},
+        {"qorvanex_auth", "update member_secret set mpw_hash = 'x'", false},
+        {"qorvanex_user", "select * from member", false},
+        {"qorvanex_user", "select * from member_secret", false},
+        {"qorvanex_admin", "select * from member", false},
+        {"qorvanex_admin", "create table intruder (a int)", false},
+    };
+    std::map<std::string, std::unique_ptr<PgConn>> conns;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.role) + ": " + c.sql);
+        auto &conn = conns[c.role];
+        if (!conn)
+            conn = std::make_unique<PgConn>(
+                cluster.dsnAs(db.name(), c.role, qx::test::rolePassword(c.role)));
+        const std::string state = sqlStateOf(*conn, c.sql);
+        EXPECT_EQ(state, c.allowed ? "" : kInsufficientPrivilege);
+    }
+    PgConn super(db.dsn());
+    EXPECT_EQ(sqlStateOf(super, "update member set mpw = 'plain'"), kCheckViolation);
+}
+
 TEST(SchemaMigration, TablesOfLaterMigrationsGetTheBusinessGrants)
 {
     // The tenant migrations plus one more that creates a table and says nothing about grants.

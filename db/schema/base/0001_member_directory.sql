@@ -15,8 +15,13 @@ begin
                 null;
             end;
         end if;
-        execute format('alter role %I login noinherit nosuperuser nocreatedb nocreaterole '
-                       'noreplication nobypassrls', r);
+        -- Only when needed: two databases migrating at once must not update the same role.
+        if exists (select from pg_roles where rolname = r
+                   and (not rolcanlogin or rolinherit or rolsuper or rolcreatedb or rolcreaterole
+                        or rolreplication or rolbypassrls)) then
+            execute format('alter role %I login noinherit nosuperuser nocreatedb nocreaterole '
+                           'noreplication nobypassrls', r);
+        end if;
     end loop;
 end $$;
 

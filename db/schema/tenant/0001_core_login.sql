@@ -8,7 +8,9 @@
 --     composes and compares them as texts;
 --   * amounts are whole won, numeric(15,0); quantities and unit prices keep their decimals;
 --   * key columns are not null; other columns are nullable, the client reads them through
---     coalesce.
+--     coalesce;
+--   * names are lower case: where the client writes one in capitals (GmBuDem, DKDATE) PostgreSQL
+--     folds it, unquoted, to the same name.
 
 -- ---- Roles -------------------------------------------------------------------------------------
 -- Roles are cluster-wide: the base database, every member database and the test templates share
@@ -26,9 +28,14 @@ begin
                 null;
             end;
         end if;
-        -- Whatever an older cluster left behind, these roles stay plain logins.
-        execute format('alter role %I login noinherit nosuperuser nocreatedb nocreaterole '
-                       'noreplication nobypassrls', r);
+        -- Whatever an older cluster left behind, these roles stay plain logins. Altered only when
+        -- needed: two databases migrating at once must not update the same role row.
+        if exists (select from pg_roles where rolname = r
+                   and (not rolcanlogin or rolinherit or rolsuper or rolcreatedb or rolcreaterole
+                        or rolreplication or rolbypassrls)) then
+            execute format('alter role %I login noinherit nosuperuser nocreatedb nocreaterole '
+                           'noreplication nobypassrls', r);
+        end if;
     end loop;
 end $$;
 
@@ -203,6 +210,8 @@ create table site (
     sysize     numeric(15, 2),
     -- "1" = closed / not in use; anything else = in progress.
     seuse      varchar(1),
+    -- Start and completion dates. The billing status window shows sitenote.ndate1/ndate2 under
+    -- these names; those stay columns of sitenote.
     ssdate     varchar(8),
     scdate     varchar(8),
     -- The material and equipment lookups ask for scuse = '0' where every other window asks for

@@ -28,6 +28,8 @@ begin
 end $$;
 
 -- ---- Banks ------------------------------------------------------------------------------------
+-- Banks, branches, workers and sub-sites are kept by other programs of the service and no key is
+-- stated for them; they are keyed by their codes like every code table of the member.
 
 create table bank (
     member_mid varchar(10) not null,
@@ -53,7 +55,9 @@ join branch r on r.bank_member_mid = b.member_mid and r.bank_bcode = b.bcode;
 -- ---- Customers --------------------------------------------------------------------------------
 
 -- Constructors, suppliers, restaurants, lessors, partial-responsibility teams and crews
--- (cchk "1"); maintained by another program of the service.
+-- (cchk "1"); maintained by another program of the service. Customer codes are 4 characters; the
+-- ledgers hold them in 4-wide columns, a few (gslsucodeup, decode, rusergroup) in 10-wide ones,
+-- which a 4-character code fits, so each column keeps the width its window gives it.
 create table customer (
     member_mid varchar(10) not null,
     ccode      varchar(4) not null,

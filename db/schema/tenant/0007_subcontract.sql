@@ -33,6 +33,7 @@ create table gmbudem (
     bdqty      numeric(15, 3),
     bdupr      numeric(15, 2),
     bdkumk     numeric(15, 0),
+    -- 255 like every remark; the billing window's summary reads it cut to 100 characters.
     bdbigo1    varchar(255),
     primary key (member_mid, bdscode, bddate, bdccode, bdsucode1, bdsucode2, bdsucode3)
 );

@@ -12,7 +12,7 @@ create table gmdem (
     primary key (mid, scode, ddate)
 );
 
--- Billing of other works (not sites) per year: amount and VAT of each month.
+-- Billing of other works (not sites) per year ("yyyy"): amount and VAT of each month.
 create table gmdemetc (
     member_mid varchar(10) not null,
     gdeyear    varchar(4) not null,

@@ -151,8 +151,9 @@ create table gmjangdem (
 );
 create index gmjangdem_site_month on gmjangdem (jdmid, jdscode, jdddate);
 
--- Month-closing marks of a window (the material cost window: gmmenu 'GmJJCust', gmscode
--- "##########", gmno '00'); gmgubn '1' closed, '2' re-opened. Not keyed: closing a re-opened month
+-- Month-closing marks of a window (the material cost window: gmmenu 'GmJJCust' in mixed case,
+-- gmscode "##########", gmno '00'); gmgubn '1' closed, '2' re-opened. The site ledgers close
+-- their months in sitemagam instead; the two are separate concepts of separate windows. Not keyed: closing a re-opened month
 -- turns its row back to '1' and then inserts a further closed row. A unique key would refuse that
 -- insert and, where both commands run in one transaction, undo the closing as well.
 create table gmmagam (
