@@ -1,0 +1,16 @@
+#pragma once
+
+#include "Pg.h"
+
+#include "qorvanex.pb.h"
+
+namespace qx::server {
+
+// Applies a change set to one table inside the caller's open transaction. Each row runs in a
+// savepoint of its own: rows that succeed are kept, each refused row answers its database
+// message, a row that no longer matches its original values answers a conflict. Throws
+// DbException only for faults of the whole request (unknown table or key column, lost link).
+void applyChangeSet(Connection &conn, const qorvanex::v1::ApplyUpdatesRequest &request,
+                    qorvanex::v1::ApplyUpdatesResponse *response);
+
+} // namespace qx::server

@@ -1,0 +1,267 @@
+#include "CommandCheck.h"
+
+#include "Pg.h"
+
+#include <google/protobuf/struct.pb.h>
+#include <google/protobuf/util/json_util.h>
+#include <pg_query.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <string_view>
+
+namespace qx::server {
+
+namespace {
+
+using google::protobuf::Value;
+
+std::string lower(std::string s)
+{
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+bool startsWith(std::string_view s, std::string_view prefix)
+{
+    return s.substr(0, prefix.size()) == prefix;
+}
+
+// Functions whose effect outlives the request or reaches beyond the member's data: session
+// settings, session-level locks, other backends, the server's files and configuration, large
+// objects, remote links, notifications, and the server's own helpers.
+bool refusedFunction(const std::string &name)
+{
+    static constexpr std::array exact = {
+        "set_config", "pg_terminate_backend", "pg_cancel_backend", "pg_reload_conf",
+        "pg_rotate_logfile", "pg_promote", "pg_switch_wal", "pg_create_restore_point",
+        "pg_backup_start", "pg_backup_stop", "pg_start_backup", "pg_stop_backup",
+        "pg_log_backend_memory_contexts", "pg_notify", "pg_read_file", "pg_read_binary_file",
+        "pg_ls_dir", "pg_stat_file", "pg_file_write", "pg_file_rename", "pg_file_unlink",
+        "pg_logical_emit_message", "pg_import_system_collations", "pg_wal_replay_pause",
+        "pg_wal_replay_resume", "loread", "lowrite", "pg_export_snapshot",
+        "pg_advisory_lock", "pg_advisory_lock_shared", "pg_try_advisory_lock",
+        "pg_try_advisory_lock_shared", "pg_advisory_unlock", "pg_advisory_unlock_shared",
+        "pg_advisory_unlock_all"};
+    // The transaction-scoped advisory locks end with the request and stay allowed.
+    static constexpr std::array prefixes = {"dblink", "lo_", "pg_replication_",
+                                            "pg_create_", "pg_drop_", "pg_stat_reset",
+                                            "pg_ls_", "qx_"};
+    for (const char *e : exact)
+        if (name == e)
+            return true;
+    for (const char *p : prefixes)
+        if (startsWith(name, p))
+            return true;
+    return false;
+}
+
+// "AlterTableStmt" -> "ALTER TABLE"
+std::string kindFromNode(const std::string &node)
+{
+    std::string base = node;
+    if (base.size() > 4 && base.compare(base.size() - 4, 4, "Stmt") == 0)
+        base.resize(base.size() - 4);
+    static const std::pair<const char *, const char *> names[] = {
+        {"VariableShow", "SHOW"},      {"Copy", "COPY"},
+        {"Do", "DO"},                  {"Call", "CALL"},
+        {"Create", "CREATE TABLE"},    {"Index", "CREATE INDEX"},
+        {"View", "CREATE VIEW"},       {"CreateTableAs", "CREATE TABLE AS"},
+        {"Explain", "EXPLAIN"},        {"Lock", "LOCK"},
+        {"Listen", "LISTEN"},          {"Unlisten", "UNLISTEN"},
+        {"Notify", "NOTIFY"},          {"Prepare", "PREPARE"},
+        {"Execute", "EXECUTE"},        {"Deallocate", "DEALLOCATE"},
+        {"Discard", "DISCARD"},        {"Truncate", "TRUNCATE"},
+        {"DeclareCursor", "DECLARE"},  {"Fetch", "FETCH"},
+        {"ClosePortal", "CLOSE"},      {"Vacuum", "VACUUM"},
+        {"CheckPoint", "CHECKPOINT"},  {"Load", "LOAD"},
+        {"Grant", "GRANT"},            {"GrantRole", "GRANT"},
+        {"Rule", "CREATE RULE"},       {"CreateFunction", "CREATE FUNCTION"},
+        {"Merge", "MERGE"},            {"ReturnStmt", "RETURN"}};
+    for (const auto &[n, k] : names)
+        if (base == n)
+            return k;
+    std::string out;
+    for (char c : base) {
+        if (std::isupper(static_cast<unsigned char>(c)) && !out.empty())
+            out += ' ';
+        out += char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    return out;
+}
+
+std::string stringField(const Value &node, const char *name)
+{
+    if (node.kind_case() != Value::kStructValue)
+        return {};
+    const auto &f = node.struct_value().fields();
+    auto it = f.find(name);
+    if (it == f.end() || it->second.kind_case() != Value::kStringValue)
+        return {};
+    return it->second.string_value();
+}
+
+const Value *field(const Value &node, const char *name)
+{
+    if (node.kind_case() != Value::kStructValue)
+        return nullptr;
+    const auto &f = node.struct_value().fields();
+    auto it = f.find(name);
+    return it == f.end() ? nullptr : &it->second;
+}
+
+// Last name of a qualified name list: [{"String":{"sval":"pg_catalog"}},{"String":{"sval":"f"}}]
+std::string lastName(const Value *list)
+{
+    if (!list || list->kind_case() != Value::kListValue || list->list_value().values_size() == 0)
+        return {};
+    const Value &last = list->list_value().values(list->list_value().values_size() - 1);
+    const Value *str = field(last, "String");
+    return str ? stringField(*str, "sval") : std::string();
+}
+
+struct Walker
+{
+    CommandCheck *result;
+
+    bool refuse(const char *sqlstate, const std::string &message, const std::string &kind)
+    {
+        result->ok = false;
+        result->sqlstate = sqlstate;
+        result->message = message;
+        result->kind = kind;
+        return false;
+    }
+
+    bool checkTarget(const Value &stmt, const std::string &verb)
+    {
+        const Value *rel = field(stmt, "relation");
+        if (!rel)
+            return true;
+        std::string schema = lower(stringField(*rel, "schemaname"));
+        std::string name = lower(stringField(*rel, "relname"));
+        // Writing a system view reaches the session (pg_settings is set_config in disguise).
+        if (schema == "pg_catalog" || schema == "information_schema" || startsWith(name, "pg_"))
+            return refuse(state::kCommandRefused,
+                          "이 명령은 허용되지 않습니다: " + verb + " " + name, verb);
+        return true;
+    }
+
+    bool walk(const Value &v)
+    {
+        switch (v.kind_case()) {
+        case Value::kListValue:
+            for (const auto &item : v.list_value().values())
+                if (!walk(item))
+                    return false;
+            return true;
+        case Value::kStructValue:
+            break;
+        default:
+            return true;
+        }
+        for (const auto &[key, child] : v.struct_value().fields()) {
+            if (key == "FuncCall") {
+                std::string fn = lower(lastName(field(child, "funcname")));
+                if (refusedFunction(fn))
+                    return refuse(state::kFunctionRefused,
+                                  "이 함수는 호출할 수 없습니다: " + fn, "FUNCTION " + fn);
+            }
+            else if (key == "intoClause") {
+                return refuse(state::kCommandRefused,
+                              "이 명령은 허용되지 않습니다: SELECT INTO", "SELECT INTO");
+            }
+            else if (key == "InsertStmt" && !checkTarget(child, "INSERT"))
+                return false;
+            else if (key == "UpdateStmt" && !checkTarget(child, "UPDATE"))
+                return false;
+            else if (key == "DeleteStmt" && !checkTarget(child, "DELETE"))
+                return false;
+            if (!walk(child))
+                return false;
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+CommandCheck checkCommand(const std::string &sql)
+{
+    CommandCheck result;
+    PgQueryParseResult parsed = pg_query_parse(sql.c_str());
+    if (parsed.error) {
+        result.sqlstate = "42601";
+        result.message = parsed.error->message ? parsed.error->message : "syntax error";
+        result.position = parsed.error->cursorpos;
+        result.kind = "SYNTAX ERROR";
+        pg_query_free_parse_result(parsed);
+        return result;
+    }
+    Value tree;
+    auto status = google::protobuf::util::JsonStringToMessage(parsed.parse_tree, &tree);
+    pg_query_free_parse_result(parsed);
+    if (!status.ok()) {
+        result.sqlstate = state::kCommandRefused;
+        result.message = "명령을 해석할 수 없습니다";
+        result.kind = "UNKNOWN";
+        return result;
+    }
+
+    const Value *stmts = field(tree, "stmts");
+    int count = stmts && stmts->kind_case() == Value::kListValue
+                    ? stmts->list_value().values_size()
+                    : 0;
+    if (count != 1) {
+        result.sqlstate = state::kOneStatement;
+        result.message = count == 0 ? "실행할 명령이 없습니다"
+                                    : "한 번에 하나의 명령만 실행할 수 있습니다";
+        result.kind = count == 0 ? "EMPTY" : "MULTIPLE";
+        return result;
+    }
+    const Value *stmt = field(stmts->list_value().values(0), "stmt");
+    if (!stmt || stmt->kind_case() != Value::kStructValue ||
+        stmt->struct_value().fields().size() != 1) {
+        result.sqlstate = state::kOneStatement;
+        result.message = "실행할 명령이 없습니다";
+        result.kind = "EMPTY";
+        return result;
+    }
+    const auto &[node, body] = *stmt->struct_value().fields().begin();
+
+    static const std::pair<const char *, const char *> allowed[] = {
+        {"SelectStmt", "SELECT"},
+        {"InsertStmt", "INSERT"},
+        {"UpdateStmt", "UPDATE"},
+        {"DeleteStmt", "DELETE"}};
+    for (const auto &[n, k] : allowed) {
+        if (node == n) {
+            result.ok = true;
+            result.kind = k;
+            Walker w{&result};
+            w.walk(*stmt);
+            return result;
+        }
+    }
+
+    std::string kind;
+    if (node == "VariableSetStmt") {
+        std::string k = stringField(body, "kind");
+        kind = startsWith(k, "VAR_RESET") ? "RESET" : "SET";
+    }
+    else if (node == "TransactionStmt") {
+        std::string k = stringField(body, "kind"); // TRANS_STMT_BEGIN ...
+        kind = startsWith(k, "TRANS_STMT_") ? k.substr(11) : "TRANSACTION";
+        std::replace(kind.begin(), kind.end(), '_', ' ');
+    }
+    else
+        kind = kindFromNode(node);
+    result.sqlstate = state::kCommandRefused;
+    result.message = "이 명령은 허용되지 않습니다: " + kind;
+    result.kind = kind;
+    return result;
+}
+
+} // namespace qx::server

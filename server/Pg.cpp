@@ -1,0 +1,238 @@
+#include "Pg.h"
+
+#include "Log.h"
+
+namespace qx::server {
+
+DbException serverError(const char *sqlstate, const std::string &message)
+{
+    return DbException(DbFailure{message, {}, sqlstate, {}});
+}
+
+const char *roleName(DbRole role)
+{
+    switch (role) {
+    case DbRole::Auth:
+        return "qorvanex_auth";
+    case DbRole::User:
+        return "qorvanex_user";
+    case DbRole::Admin:
+        return "qorvanex_admin";
+    }
+    return "";
+}
+
+// ---- Connection ---------------------------------------------------------------------------
+
+Connection::~Connection()
+{
+    if (m_conn)
+        PQfinish(m_conn);
+}
+
+DbFailure Connection::failureOf(const PGresult *res)
+{
+    DbFailure f;
+    auto field = [&](int code) {
+        const char *v = res ? PQresultErrorField(res, code) : nullptr;
+        return std::string(v ? v : "");
+    };
+    f.message = field(PG_DIAG_MESSAGE_PRIMARY);
+    f.detail = field(PG_DIAG_MESSAGE_DETAIL);
+    f.hint = field(PG_DIAG_MESSAGE_HINT);
+    f.sqlstate = field(PG_DIAG_SQLSTATE);
+    if (PQstatus(m_conn) != CONNECTION_OK) {
+        m_broken = true;
+        if (f.sqlstate.empty())
+            f.sqlstate = "08006";
+    }
+    if (f.message.empty()) {
+        std::string m = PQerrorMessage(m_conn);
+        while (!m.empty() && (m.back() == '\n' || m.back() == ' '))
+            m.pop_back();
+        f.message = m.empty() ? "database request failed" : m;
+        if (f.sqlstate.empty())
+            f.sqlstate = "08006";
+    }
+    return f;
+}
+
+namespace {
+struct ParamArrays
+{
+    std::vector<Oid> types;
+    std::vector<const char *> values;
+    std::vector<int> lengths, formats;
+
+    explicit ParamArrays(const std::vector<Param> &params)
+    {
+        for (const auto &p : params) {
+            types.push_back(p.type);
+            values.push_back(p.kind == Param::Null ? nullptr : p.data.c_str());
+            lengths.push_back(int(p.data.size()));
+            formats.push_back(p.kind == Param::Binary ? 1 : 0);
+        }
+    }
+};
+} // namespace
+
+Result Connection::exec(const std::string &sql, const std::vector<Param> &params)
+{
+    ParamArrays a(params);
+    Result res(PQexecParams(m_conn, sql.c_str(), int(params.size()), a.types.data(),
+                            a.values.data(), a.lengths.data(), a.formats.data(), 0));
+    auto st = res ? PQresultStatus(res.get()) : PGRES_FATAL_ERROR;
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK)
+        throw DbException(failureOf(res.get()));
+    return res;
+}
+
+void Connection::send(const std::string &sql, const std::vector<Param> &params)
+{
+    ParamArrays a(params);
+    if (!PQsendQueryParams(m_conn, sql.c_str(), int(params.size()), a.types.data(),
+                           a.values.data(), a.lengths.data(), a.formats.data(), 0))
+        throw DbException(failureOf(nullptr));
+}
+
+void Connection::begin(int statementTimeoutMs)
+{
+    exec("begin");
+    exec("set local statement_timeout = " + std::to_string(statementTimeoutMs));
+}
+
+void Connection::commit()
+{
+    exec("commit");
+}
+
+void Connection::abandon() noexcept
+{
+    if (broken())
+        return;
+    // Whatever was sent is gone with the transaction; DISCARD ALL drops what could outlive it
+    // (prepared plans, temporary tables, session settings, advisory locks).
+    Result r1(PQexec(m_conn, "rollback"));
+    Result r2(PQexec(m_conn, "discard all"));
+    if (!r2 || PQresultStatus(r2.get()) != PGRES_COMMAND_OK)
+        m_broken = true;
+}
+
+// ---- Pool -----------------------------------------------------------------------------------
+
+Lease::~Lease()
+{
+    if (m_conn && m_pool)
+        m_pool->giveBack(std::move(m_conn));
+}
+
+Pool::Pool(std::string host, std::string port, std::string database, std::string role,
+           std::string password, int maxSize)
+    : m_host(std::move(host)), m_port(std::move(port)), m_database(std::move(database)),
+      m_role(std::move(role)), m_password(std::move(password)), m_maxSize(maxSize)
+{}
+
+Pool::~Pool()
+{
+    close();
+}
+
+std::unique_ptr<Connection> Pool::connect()
+{
+    const char *keys[] = {"host", "port", "dbname", "user", "password", "application_name",
+                          "connect_timeout", "client_encoding", nullptr};
+    const char *values[] = {m_host.c_str(), m_port.c_str(), m_database.c_str(),
+                            m_role.c_str(), m_password.c_str(), "qorvanex-server",
+                            "10", "UTF8", nullptr};
+    PGconn *c = PQconnectdbParams(keys, values, 0);
+    if (PQstatus(c) != CONNECTION_OK) {
+        std::string msg = PQerrorMessage(c);
+        while (!msg.empty() && (msg.back() == '\n' || msg.back() == ' '))
+            msg.pop_back();
+        PQfinish(c);
+        logLine("database " + m_database + " as " + m_role + ": cannot connect: " + msg);
+        throw serverError(state::kUnavailable,
+                          "데이터베이스에 연결할 수 없습니다 (" + m_database + ")");
+    }
+    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    return std::make_unique<Connection>(c);
+}
+
+Lease Pool::acquire()
+{
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        if (m_closed)
+            throw serverError(state::kUnavailable, "server is shutting down");
+        if (!m_idle.empty()) {
+            auto c = std::move(m_idle.back());
+            m_idle.pop_back();
+            return Lease(this, std::move(c));
+        }
+        if (m_open < m_maxSize) {
+            ++m_open;
+            lock.unlock();
+            try {
+                return Lease(this, connect());
+            } catch (...) {
+                lock.lock();
+                --m_open;
+                m_freed.notify_one();
+                throw;
+            }
+        }
+        if (m_freed.wait_for(lock, std::chrono::seconds(30)) == std::cv_status::timeout &&
+            m_idle.empty() && m_open >= m_maxSize)
+            throw serverError(state::kUnavailable, "all database connections are busy");
+    }
+}
+
+void Pool::giveBack(std::unique_ptr<Connection> conn)
+{
+    // A connection goes back only when it is as a new one would be: idle, outside a transaction.
+    bool keep = !conn->broken() && PQtransactionStatus(conn->raw()) == PQTRANS_IDLE;
+    std::lock_guard lock(m_mutex);
+    if (keep && !m_closed)
+        m_idle.push_back(std::move(conn));
+    else {
+        conn.reset();
+        --m_open;
+    }
+    m_freed.notify_one();
+}
+
+void Pool::close()
+{
+    std::lock_guard lock(m_mutex);
+    m_closed = true;
+    m_open -= int(m_idle.size());
+    m_idle.clear();
+    m_freed.notify_all();
+}
+
+// ---- Pools ----------------------------------------------------------------------------------
+
+Pools::Pools(std::string host, std::string port, std::map<DbRole, std::string> passwords,
+             int maxSize)
+    : m_host(std::move(host)), m_port(std::move(port)), m_passwords(std::move(passwords)),
+      m_maxSize(maxSize)
+{}
+
+Pool &Pools::get(const std::string &database, DbRole role)
+{
+    std::lock_guard lock(m_mutex);
+    auto &slot = m_pools[{database, role}];
+    if (!slot)
+        slot = std::make_unique<Pool>(m_host, m_port, database, roleName(role),
+                                      m_passwords[role], m_maxSize);
+    return *slot;
+}
+
+void Pools::closeAll()
+{
+    std::lock_guard lock(m_mutex);
+    for (auto &[key, pool] : m_pools)
+        pool->close();
+}
+
+} // namespace qx::server

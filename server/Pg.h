@@ -1,0 +1,194 @@
+#pragma once
+
+#include <libpq-fe.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace qx::server {
+
+// What a failed command reports: the database's fields, or the server's own (SQLSTATE QX...).
+struct DbFailure
+{
+    std::string message, detail, sqlstate, hint;
+};
+
+class DbException : public std::runtime_error
+{
+public:
+    explicit DbException(DbFailure f) : std::runtime_error(f.message), m_failure(std::move(f)) {}
+    const DbFailure &failure() const { return m_failure; }
+
+private:
+    DbFailure m_failure;
+};
+
+// The server's own SQLSTATEs.
+namespace state {
+inline constexpr const char *kCommandRefused = "QX001";   // statement kind not allowed
+inline constexpr const char *kFunctionRefused = "QX002";  // function call not allowed
+inline constexpr const char *kOneStatement = "QX003";     // none or more than one statement
+inline constexpr const char *kEmptyCommand = "QX004";     // no command text for this provider
+inline constexpr const char *kBadChangeSet = "QX005";     // unknown table or column, bad shape
+inline constexpr const char *kConflict = "QX006";         // row changed meanwhile
+inline constexpr const char *kNoSession = "QX010";        // token missing, unknown or expired
+inline constexpr const char *kTooManyAttempts = "QX011";  // login attempts rate-limited
+inline constexpr const char *kUnavailable = "QX020";      // database cannot be reached
+} // namespace state
+
+DbException serverError(const char *sqlstate, const std::string &message);
+
+// One bound parameter: text (type inferred by PostgreSQL unless a type is given), binary bytea,
+// or NULL.
+struct Param
+{
+    enum Kind { Null, Text, Binary } kind = Null;
+    std::string data;
+    Oid type = 0;
+
+    static Param text(std::string v, Oid t = 0) { return {Text, std::move(v), t}; }
+    static Param null(Oid t = 0) { return {Null, {}, t}; }
+    static Param binary(std::string v) { return {Binary, std::move(v), 17}; }
+};
+
+struct PgResultDeleter
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, PgResultDeleter>;
+
+// One libpq connection of a pool.
+class Connection
+{
+public:
+    explicit Connection(PGconn *conn) : m_conn(conn) {}
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    PGconn *raw() const { return m_conn; }
+    bool broken() const { return m_broken || PQstatus(m_conn) != CONNECTION_OK; }
+    void markBroken() { m_broken = true; }
+
+    // Runs one statement; throws DbException (and marks the connection broken when the link
+    // is gone).
+    Result exec(const std::string &sql, const std::vector<Param> &params = {});
+    // Sends one statement with parameters without waiting (for single-row reads).
+    void send(const std::string &sql, const std::vector<Param> &params);
+    // The failure of a result (or of the connection when there is no result).
+    DbFailure failureOf(const PGresult *res);
+
+    // Transaction bracket of a request: BEGIN and the statement timeout, then COMMIT, or on any
+    // error ROLLBACK and DISCARD ALL so that nothing the request did survives in the session.
+    void begin(int statementTimeoutMs);
+    void commit();
+    void abandon() noexcept;
+
+private:
+    PGconn *m_conn;
+    bool m_broken = false;
+};
+
+// The request's transaction: abandoned (rolled back, session discarded) unless committed.
+class Transaction
+{
+public:
+    Transaction(Connection &conn, int statementTimeoutMs) : m_conn(conn)
+    {
+        conn.begin(statementTimeoutMs);
+    }
+    ~Transaction()
+    {
+        if (!m_done)
+            m_conn.abandon();
+    }
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit()
+    {
+        m_conn.commit();
+        m_done = true;
+    }
+
+private:
+    Connection &m_conn;
+    bool m_done = false;
+};
+
+class Pool;
+
+// A borrowed connection; goes back to its pool (or is closed when broken) on destruction.
+class Lease
+{
+public:
+    Lease(Pool *pool, std::unique_ptr<Connection> conn) : m_pool(pool), m_conn(std::move(conn)) {}
+    Lease(Lease &&) = default;
+    ~Lease();
+    Connection &operator*() const { return *m_conn; }
+    Connection *operator->() const { return m_conn.get(); }
+
+private:
+    Pool *m_pool;
+    std::unique_ptr<Connection> m_conn;
+};
+
+// Connections of one database and one login role.
+class Pool
+{
+public:
+    Pool(std::string host, std::string port, std::string database, std::string role,
+         std::string password, int maxSize);
+    ~Pool();
+    Pool(const Pool &) = delete;
+    Pool &operator=(const Pool &) = delete;
+
+    // Waits up to a few seconds for a free connection; throws DbException when none can be had.
+    Lease acquire();
+    void close();
+
+    const std::string &database() const { return m_database; }
+    const std::string &role() const { return m_role; }
+
+private:
+    friend class Lease;
+    void giveBack(std::unique_ptr<Connection> conn);
+    std::unique_ptr<Connection> connect();
+
+    std::string m_host, m_port, m_database, m_role, m_password;
+    int m_maxSize;
+    std::mutex m_mutex;
+    std::condition_variable m_freed;
+    std::vector<std::unique_ptr<Connection>> m_idle;
+    int m_open = 0;
+    bool m_closed = false;
+};
+
+enum class DbRole { Auth, User, Admin };
+
+// All pools of the process, made on first use: one per database and role.
+class Pools
+{
+public:
+    Pools(std::string host, std::string port, std::map<DbRole, std::string> passwords,
+          int maxSize);
+    Pool &get(const std::string &database, DbRole role);
+    void closeAll();
+
+private:
+    std::string m_host, m_port;
+    std::map<DbRole, std::string> m_passwords;
+    int m_maxSize;
+    std::mutex m_mutex;
+    std::map<std::pair<std::string, DbRole>, std::unique_ptr<Pool>> m_pools;
+};
+
+const char *roleName(DbRole role);
+
+} // namespace qx::server

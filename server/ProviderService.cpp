@@ -1,0 +1,367 @@
+#include "ProviderService.h"
+
+#include "ChangeSet.h"
+#include "CommandCheck.h"
+#include "Log.h"
+#include "SessionService.h"
+
+namespace qx::server {
+
+// Type OIDs are fixed by PostgreSQL; the client library does not ship the catalog header.
+namespace {
+enum : Oid {
+    BOOLOID = 16, BYTEAOID = 17, INT8OID = 20, INT2OID = 21, INT4OID = 23, OIDOID = 26,
+    FLOAT4OID = 700, FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082,
+    TIMEOID = 1083, TIMESTAMPOID = 1114, TIMESTAMPTZOID = 1184, TIMETZOID = 1266,
+    NUMERICOID = 1700
+};
+} // namespace
+
+using qorvanex::v1::Column;
+using qorvanex::v1::ReadResponse;
+
+namespace {
+
+// A message stays well below the 4 MB a gRPC client accepts by default, whatever the rows hold.
+constexpr size_t kMaxBatchBytes = 1 << 20;
+constexpr uint32_t kMaxBatchRows = 50000;
+
+DbFailure refusal(const CommandCheck &check)
+{
+    DbFailure f{check.message, {}, check.sqlstate, {}};
+    if (check.position > 0)
+        f.detail = "at character " + std::to_string(check.position);
+    return f;
+}
+
+DbRole roleOf(const SessionState &s)
+{
+    return s.isAdmin ? DbRole::Admin : DbRole::User;
+}
+
+void describeColumn(const PGresult *res, int i, Backend &backend, const std::string &database,
+                    Column *col)
+{
+    col->set_name(PQfname(res, i));
+    const Oid type = PQftype(res, i);
+    const int mod = PQfmod(res, i);
+    col->set_type_oid(type);
+    col->set_length(-1);
+    col->set_precision(-1);
+    col->set_scale(-1);
+    switch (type) {
+    case INT2OID:
+    case INT4OID:
+    case INT8OID:
+    case OIDOID:
+        col->set_type(Column::INTEGER);
+        break;
+    case NUMERICOID:
+        col->set_type(Column::NUMERIC);
+        if (mod >= 4) {
+            col->set_precision(((mod - 4) >> 16) & 0xffff);
+            col->set_scale((mod - 4) & 0xffff);
+        }
+        break;
+    case FLOAT4OID:
+    case FLOAT8OID:
+        col->set_type(Column::FLOAT);
+        break;
+    case BOOLOID:
+        col->set_type(Column::BOOLEAN);
+        break;
+    case DATEOID:
+        col->set_type(Column::DATE);
+        break;
+    case TIMESTAMPOID:
+    case TIMESTAMPTZOID:
+        col->set_type(Column::TIMESTAMP);
+        break;
+    case TIMEOID:
+    case TIMETZOID:
+        col->set_type(Column::TIME);
+        break;
+    case BYTEAOID:
+        col->set_type(Column::BYTES);
+        break;
+    default:
+        col->set_type(Column::TEXT);
+        if ((type == VARCHAROID || type == BPCHAROID) && mod >= 4)
+            col->set_length(mod - 4);
+        break;
+    }
+    const Oid table = PQftable(res, i);
+    if (table != InvalidOid)
+        col->set_table(backend.tableNames.name(database, table));
+}
+
+void appendRow(const PGresult *res, int row, const std::vector<bool> &isBytes,
+               qorvanex::v1::Row *out, size_t *bytes)
+{
+    const int n = PQnfields(res);
+    for (int i = 0; i < n; ++i) {
+        auto *v = out->add_values();
+        if (PQgetisnull(res, row, i)) {
+            v->set_is_null(true);
+            continue;
+        }
+        const char *text = PQgetvalue(res, row, i);
+        const int len = PQgetlength(res, row, i);
+        if (isBytes[i]) {
+            size_t size = 0;
+            unsigned char *raw =
+                PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+            v->set_binary(raw ? std::string(reinterpret_cast<char *>(raw), size) : std::string());
+            PQfreemem(raw);
+            *bytes += size;
+        }
+        else {
+            v->set_text(text, size_t(len));
+            *bytes += size_t(len);
+        }
+    }
+}
+
+// Drains a single-row read after the client went away, stopping the query on the server.
+void cancelRead(Connection &conn)
+{
+    if (PGcancel *c = PQgetCancel(conn.raw())) {
+        char err[256];
+        PQcancel(c, err, sizeof err);
+        PQfreeCancel(c);
+    }
+    while (Result r{PQgetResult(conn.raw())})
+        ;
+}
+
+} // namespace
+
+std::vector<Param> toParams(const google::protobuf::RepeatedPtrField<qorvanex::v1::Value> &values)
+{
+    std::vector<Param> out;
+    out.reserve(values.size());
+    for (const auto &v : values) {
+        switch (v.kind_case()) {
+        case qorvanex::v1::Value::kText:
+            out.push_back(Param::text(v.text()));
+            break;
+        case qorvanex::v1::Value::kBinary:
+            out.push_back(Param::binary(v.binary()));
+            break;
+        default:
+            out.push_back(Param::null());
+            break;
+        }
+    }
+    return out;
+}
+
+grpc::Status ProviderService::Read(grpc::ServerContext *context,
+                                   const qorvanex::v1::ReadRequest *request,
+                                   grpc::ServerWriter<ReadResponse> *writer)
+{
+    RequestLog log("Provider.Read", request->provider());
+    grpc::Status denied;
+    auto session = authenticate(m_backend, context, &denied);
+    if (!session) {
+        log.setOutcome("unauthenticated");
+        return denied;
+    }
+    log.setMember(session->memberId);
+
+    std::string sql = request->command_text();
+    if (trimBlanks(sql).empty()) {
+        // A provider's own query: the only one the client relies on is the server's clock.
+        if (request->provider() != "dstpServerDate") {
+            log.setOutcome("error " + std::string(state::kEmptyCommand));
+            return statusOf(DbFailure{"조회 명령이 없습니다 (" + request->provider() + ")", {},
+                                      state::kEmptyCommand, {}});
+        }
+        sql = "select localtimestamp(0) as servernow";
+    }
+    else {
+        CommandCheck check = checkCommand(sql);
+        if (!check.ok) {
+            log.setOutcome("refused " + check.kind);
+            return statusOf(refusal(check));
+        }
+    }
+
+    uint32_t batchRows = request->batch_rows() ? request->batch_rows()
+                                                : uint32_t(m_backend.config.batchRows);
+    batchRows = std::min(batchRows, kMaxBatchRows);
+
+    try {
+        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        Connection &conn = *lease;
+        m_backend.tableNames.ensureLoaded(session->database, conn);
+        Transaction tx(conn, m_backend.config.statementTimeoutMs);
+        conn.send(sql, toParams(request->params()));
+        PQsetSingleRowMode(conn.raw());
+
+        ReadResponse batch;
+        bool described = false, unknownTable = false;
+        std::vector<bool> isBytes;
+        size_t batchBytes = 0;
+        long long total = 0;
+        std::optional<DbFailure> failure;
+
+        auto describe = [&](const PGresult *res) {
+            const int n = PQnfields(res);
+            isBytes.assign(size_t(n), false);
+            for (int i = 0; i < n; ++i) {
+                auto *col = batch.add_columns();
+                describeColumn(res, i, m_backend, session->database, col);
+                isBytes[size_t(i)] = PQftype(res, i) == BYTEAOID;
+                if (PQftable(res, i) != InvalidOid && col->table().empty())
+                    unknownTable = true;
+            }
+            described = true;
+        };
+
+        while (Result res{PQgetResult(conn.raw())}) {
+            const auto st = PQresultStatus(res.get());
+            if (st == PGRES_SINGLE_TUPLE) {
+                if (!described)
+                    describe(res.get());
+                appendRow(res.get(), 0, isBytes, batch.add_rows(), &batchBytes);
+                ++total;
+                if (uint32_t(batch.rows_size()) >= batchRows || batchBytes >= kMaxBatchBytes) {
+                    if (!writer->Write(batch)) {
+                        cancelRead(conn);
+                        log.setRows(total);
+                        log.setOutcome("cancelled");
+                        return grpc::Status(grpc::StatusCode::CANCELLED, "client went away");
+                    }
+                    batch.Clear();
+                    batchBytes = 0;
+                }
+            }
+            else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+                if (!described)
+                    describe(res.get());
+            }
+            else if (!failure) {
+                failure = conn.failureOf(res.get());
+            }
+        }
+        if (unknownTable)
+            m_backend.tableNames.markStale(session->database);
+        log.setRows(total);
+        if (failure) {
+            log.setOutcome("error " + failure->sqlstate);
+            return statusOf(*failure);
+        }
+        tx.commit();
+        if (batch.rows_size() > 0 || batch.columns_size() > 0)
+            writer->Write(batch);
+        return grpc::Status::OK;
+    } catch (const DbException &e) {
+        log.setOutcome("error " + e.failure().sqlstate);
+        return statusOf(e.failure());
+    }
+}
+
+grpc::Status ProviderService::Execute(grpc::ServerContext *context,
+                                      const qorvanex::v1::ExecuteRequest *request,
+                                      qorvanex::v1::ExecuteResponse *response)
+{
+    RequestLog log("Provider.Execute", request->provider());
+    grpc::Status denied;
+    auto session = authenticate(m_backend, context, &denied);
+    if (!session) {
+        log.setOutcome("unauthenticated");
+        return denied;
+    }
+    log.setMember(session->memberId);
+    if (request->statements_size() == 0) {
+        log.setOutcome("error " + std::string(state::kEmptyCommand));
+        return statusOf(DbFailure{"실행할 명령이 없습니다", {}, state::kEmptyCommand, {}});
+    }
+    // Every statement passes the check before the first one runs.
+    for (const auto &st : request->statements()) {
+        CommandCheck check = checkCommand(st.command_text());
+        if (!check.ok) {
+            log.setOutcome("refused " + check.kind);
+            return statusOf(refusal(check));
+        }
+    }
+    try {
+        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        long long total = 0;
+        for (const auto &st : request->statements()) {
+            Result r = lease->exec(st.command_text(), toParams(st.params()));
+            const char *n = PQcmdTuples(r.get());
+            long long rows = (n && *n) ? std::atoll(n) : 0;
+            response->add_rows_affected(rows);
+            total += rows;
+        }
+        tx.commit();
+        log.setRows(total);
+        return grpc::Status::OK;
+    } catch (const DbException &e) {
+        response->Clear();
+        log.setOutcome("error " + e.failure().sqlstate);
+        return statusOf(e.failure());
+    }
+}
+
+grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
+                                           const qorvanex::v1::ApplyUpdatesRequest *request,
+                                           qorvanex::v1::ApplyUpdatesResponse *response)
+{
+    RequestLog log("Provider.ApplyUpdates", request->provider());
+    grpc::Status denied;
+    auto session = authenticate(m_backend, context, &denied);
+    if (!session) {
+        log.setOutcome("unauthenticated");
+        return denied;
+    }
+    log.setMember(session->memberId);
+    try {
+        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        applyChangeSet(*lease, *request, response);
+        tx.commit();
+        long long ok = 0, refused = 0;
+        for (const auto &r : response->results())
+            (r.ok() ? ok : refused) += 1;
+        log.setRows(ok);
+        if (refused)
+            log.setOutcome("ok refused=" + std::to_string(refused));
+        return grpc::Status::OK;
+    } catch (const DbException &e) {
+        response->Clear();
+        log.setOutcome("error " + e.failure().sqlstate);
+        return statusOf(e.failure());
+    }
+}
+
+grpc::Status ProviderService::ServerDate(grpc::ServerContext *context,
+                                         const qorvanex::v1::Empty *,
+                                         qorvanex::v1::ServerDateResponse *response)
+{
+    RequestLog log("Provider.ServerDate");
+    grpc::Status denied;
+    auto session = authenticate(m_backend, context, &denied);
+    if (!session) {
+        log.setOutcome("unauthenticated");
+        return denied;
+    }
+    log.setMember(session->memberId);
+    try {
+        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        Result r = lease->exec("select to_char(now(), 'YYYY-MM-DD HH24:MI:SS')");
+        tx.commit();
+        response->set_now(PQgetvalue(r.get(), 0, 0));
+        log.setRows(1);
+        return grpc::Status::OK;
+    } catch (const DbException &e) {
+        log.setOutcome("error " + e.failure().sqlstate);
+        return statusOf(e.failure());
+    }
+}
+
+} // namespace qx::server

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Config.h"
+#include "Pg.h"
+#include "Sessions.h"
+
+#include "qorvanex.pb.h"
+
+#include <grpcpp/grpcpp.h>
+
+#include <optional>
+#include <shared_mutex>
+#include <unordered_map>
+
+namespace qx::server {
+
+// Names of the tables behind result columns, per database: loaded once on the request's own
+// connection and reloaded when a column names a table the map does not know.
+class TableNames
+{
+public:
+    void ensureLoaded(const std::string &database, Connection &conn);
+    std::string name(const std::string &database, Oid table);
+    void markStale(const std::string &database);
+
+private:
+    std::shared_mutex m_mutex;
+    std::map<std::string, std::unordered_map<Oid, std::string>> m_names;
+};
+
+// What every service of the process shares.
+struct Backend
+{
+    explicit Backend(Config c);
+
+    Config config;
+    Pools pools;
+    SessionStore sessions;
+    RateLimiter loginLimiter;
+    TableNames tableNames;
+
+    // The database of a member this server serves, or empty.
+    std::string databaseOf(const std::string &memberId) const;
+};
+
+// The answer for a failed command: the database's message as the status message and every
+// field in the details, so the client can tell a duplicate key by its "Key (...)" detail.
+grpc::Status statusOf(const DbFailure &f);
+qorvanex::v1::DbError toProto(const DbFailure &f);
+
+// The session of the call's "authorization: Bearer <token>" metadata, or an UNAUTHENTICATED
+// status in *denied.
+std::optional<SessionState> authenticate(Backend &backend, grpc::ServerContext *context,
+                                         grpc::Status *denied);
+std::string bearerToken(grpc::ServerContext *context);
+
+// Runs the server until SIGTERM or SIGINT; returns the process exit code.
+int runServer(const Config &config);
+
+} // namespace qx::server
