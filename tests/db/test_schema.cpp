@@ -282,7 +282,9 @@ TEST_F(RoleAccess, EachRoleReachesWhatItsSessionsNeedAndNoMore)
         // The transfer list numbers its lines from a sequence the user must be able to draw on.
         {"qorvanex_user",
          "insert into gmpayment (member_mid, gpdate, gpscode, gpgubn) values"
-         " ('QVROLE', '20240101', 'S1', '0')",
+         " ('QVROLE', '20240101', 'S1', '0');"
+         " insert into gmpayment (member_mid, gpdate, gpscode, gpgubn, gpseq) values"
+         " ('QVROLE', '20240101', 'S1', '0', null)",
          true},
         {"qorvanex_user", "insert into site (member_mid, scode, seuse) values ('QVROLE', 'S9', '0')",
          true},
@@ -498,13 +500,23 @@ TEST(SchemaValues, TablesKeepWhatTheWindowsRelyOn)
          " ('M', '20240101', 'S1', '0', 'B'); insert into gmpayment"
          " (member_mid, gpdate, gpscode, gpgubn, gpcode) values ('M', '20240101', 'S1', '0', 'A')",
          "select string_agg(gpcode || gprelation, ',' order by gpseq) from gmpayment", "B본인,A본인"},
+        {"a transfer line inserted with a null line number is numbered",
+         "insert into gmpayment (member_mid, gpdate, gpscode, gpgubn, gpseq, gpcode) values"
+         " ('M', '20240101', 'S1', '6', 7, 'A'), ('M', '20240101', 'S1', '6', null, 'B')",
+         "select string_agg(gpcode, ',' order by gpcode) from gmpayment where gpseq is not null",
+         "A,B"},
         {"the meal VAT keeps the tenth it was computed with",
          "insert into gmetcmast (member_mid, emdate, emscode, emccode, emrest, emkumk, emvat)"
          " values ('M', '20240101', 'S1', 'Z001', 'R001', 21005, 21005 * 0.1)",
          "select emvat from gmetcmast", "2100.5"},
-        {"the progress written as a bare number compares as text",
-         "insert into sitenote (member_mid, scode, ntype2) values ('M', 'S1', 03)",
-         "select scode from sitenote where ntype2 = '3'", "S1"},
+        {"the progress written as a bare number or as two digits compares as text",
+         "insert into sitenote (member_mid, scode, ntype2) values ('M', 'S1', 03);"
+         " prepare progress_as_text as insert into sitenote (member_mid, scode, ntype2)"
+         " values ('M', 'S2', $1); execute progress_as_text('03'); deallocate progress_as_text;"
+         " insert into sitenote (member_mid, scode, ntype2) values ('M', 'S3', '5')",
+         "select string_agg(scode || '=' || ntype2, ',' order by scode) from sitenote"
+         " where ntype2 in ('3', '5')",
+         "S1=3,S2=3,S3=5"},
         {"a closing of a window month may be repeated after a reopening",
          "insert into gmmagam (member_mid, gmmenu, gmscode, gmnal, gmno, gmgubn) values"
          " ('M', 'GmJJCust', '##########', '20240101', '00', '1');"

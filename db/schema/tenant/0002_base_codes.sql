@@ -137,6 +137,19 @@ create table sitenote (
     primary key (member_mid, scode)
 );
 
+-- The site window writes the progress as two digits ("03"); written as a bare number it arrives
+-- as 3, written as a bound value as '03'. Either way the row must hold '3'.
+create function sitenote_normalize_ntype2() returns trigger language plpgsql as $$
+begin
+    if new.ntype2 ~ '^0[0-9]$' then
+        new.ntype2 := substr(new.ntype2, 2);
+    end if;
+    return new;
+end $$;
+
+create trigger sitenote_normalize_ntype2 before insert or update on sitenote
+    for each row execute function sitenote_normalize_ntype2();
+
 -- Sub-sites of a site, maintained by another program of the service.
 create table subconst (
     site_member_mid varchar(10) not null,

@@ -244,6 +244,18 @@ create table gmpayment (
     gptel      varchar(20),
     primary key (member_mid, gpdate, gpscode, gpgubn, gpseq)
 );
+
+-- A change set may name the line number with a null value on insert; it is numbered all the same.
+create function gmpayment_number_line() returns trigger language plpgsql as $$
+begin
+    if new.gpseq is null then
+        new.gpseq := nextval(pg_get_serial_sequence('gmpayment', 'gpseq'));
+    end if;
+    return new;
+end $$;
+
+create trigger gmpayment_number_line before insert on gmpayment
+    for each row execute function gmpayment_number_line();
 create index gmpayment_site_month on gmpayment (member_mid, gpscode, gpdate);
 
 select qx_apply_grants();
