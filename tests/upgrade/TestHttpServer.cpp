@@ -39,10 +39,9 @@ void TestHttpServer::accept()
         connect(socket, &QTcpSocket::readyRead, this, [this, socket, buffer] {
             buffer->append(socket->readAll());
             const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end >= 0 && !buffer->isEmpty()) {
+            if (end >= 0) {
                 const QByteArray head = buffer->left(end);
                 buffer->clear();
-                buffer->squeeze();
                 serve(socket, head);
             }
         });
