@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QString>
+
+#include <stdexcept>
+
+namespace qx::data {
+
+// Every error this layer raises derives from DataError, so that a window can catch the layer's
+// failures without swallowing its own.
+class DataError : public std::runtime_error
+{
+public:
+    explicit DataError(const QString &message);
+    QString message() const { return QString::fromUtf8(what()); }
+};
+
+// A value that does not fit its field: "abc" into an integer field, a malformed date text.
+class ConversionError : public DataError
+{
+public:
+    using DataError::DataError;
+};
+
+// A command text that cannot be sent as it stands: a placeholder without a value, a stray $1.
+class SqlError : public DataError
+{
+public:
+    using DataError::DataError;
+};
+
+// Raised by a before-post or before-delete hook to refuse the action. The hook has already told
+// the user why; the record set stays in the state it was in, with the user's values.
+class Abort : public DataError
+{
+public:
+    explicit Abort(const QString &message = {}) : DataError(message) {}
+};
+
+// The server (or the database behind it) refused a request. message is the database's text,
+// detail its detail line ("Key (member_mid, cccode)=(QVDEMO, 01) already exists."), sqlstate the
+// five-character SQLSTATE or the server's own "QX..." code.
+class RemoteError : public DataError
+{
+public:
+    RemoteError(const QString &message, const QString &detail = {}, const QString &sqlstate = {},
+                const QString &hint = {});
+
+    QString detail() const { return m_detail; }
+    QString sqlstate() const { return m_sqlstate; }
+    QString hint() const { return m_hint; }
+    // The windows recognise a duplicate key by the database's "Key (...)=(...)" text; the
+    // SQLSTATE says the same without depending on the wording.
+    bool isDuplicateKey() const;
+
+private:
+    QString m_detail, m_sqlstate, m_hint;
+};
+
+// The server cannot be reached (refused, gone, or no answer within the connect deadline). The
+// application's handler shows the two connection messages for exactly this kind.
+class ConnectionLostError : public DataError
+{
+public:
+    using DataError::DataError;
+};
+
+bool isConnectionLost(const std::exception &error);
+
+} // namespace qx::data
