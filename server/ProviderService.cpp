@@ -335,6 +335,11 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
         response->Clear();
         log.setOutcome("error " + e.failure().sqlstate);
         return statusOf(e.failure());
+    } catch (const std::exception &e) {
+        // Hashing a password can fail only for want of memory; the request fails whole.
+        response->Clear();
+        log.setOutcome("internal error");
+        return grpc::Status(grpc::StatusCode::INTERNAL, e.what());
     }
 }
 

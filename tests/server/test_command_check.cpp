@@ -1,0 +1,105 @@
+// The parser gate every client command passes before it runs.
+#include "CommandCheck.h"
+
+#include <gtest/gtest.h>
+
+using qx::server::checkCommand;
+
+namespace {
+
+struct Case
+{
+    const char *sql;
+    const char *sqlstate; // "" = allowed
+    const char *kind;     // kind reported (allowed or refused)
+};
+
+TEST(CommandCheck, AllowsTheKindsTheWindowsUse)
+{
+    const Case cases[] = {
+        {"select * from site where member_mid = $1", "", "SELECT"},
+        {"select coalesce(flag, '0')::varchar(1) flag from sitemagam", "", "SELECT"},
+        {"with s as (select 1 a) select * from s", "", "SELECT"},
+        {"values (1), (2)", "", "SELECT"},
+        {"select * from site for update", "", "SELECT"},
+        {"select pg_advisory_xact_lock(1)", "", "SELECT"},
+        {"select current_setting('work_mem')", "", "SELECT"},
+        {"insert into prtopt (member_mid) select member_mid from enter", "", "INSERT"},
+        {"update gmnoimdem set ndkumk = 0 \r where member_mid = 'QVDEMO'", "", "UPDATE"},
+        {"delete from prtopt where member_mid = $1;", "", "DELETE"},
+        {"with d as (delete from prtopt returning *) select count(*) from d", "", "SELECT"},
+    };
+    for (const auto &c : cases) {
+        auto r = checkCommand(c.sql);
+        EXPECT_TRUE(r.ok) << c.sql << ": " << r.message;
+        EXPECT_EQ(r.kind, c.kind) << c.sql;
+    }
+}
+
+TEST(CommandCheck, RefusesWhatCouldOutliveTheRequest)
+{
+    const Case cases[] = {
+        {"set role qorvanex_admin", "QX001", "SET"},
+        {"SET statement_timeout = 0", "QX001", "SET"},
+        {"reset all", "QX001", "RESET"},
+        {"show work_mem", "QX001", "SHOW"},
+        {"copy site to stdout", "QX001", "COPY"},
+        {"do $$ begin perform 1; end $$", "QX001", "DO"},
+        {"call something()", "QX001", "CALL"},
+        {"create table x (a int)", "QX001", "CREATE TABLE"},
+        {"create temp table x as select 1", "QX001", "CREATE TABLE AS"},
+        {"drop table site", "QX001", "DROP"},
+        {"alter table site add column x int", "QX001", "ALTER TABLE"},
+        {"truncate site", "QX001", "TRUNCATE"},
+        {"grant all on site to public", "QX001", "GRANT"},
+        {"begin", "QX001", "BEGIN"},
+        {"commit", "QX001", "COMMIT"},
+        {"rollback", "QX001", "ROLLBACK"},
+        {"listen x", "QX001", "LISTEN"},
+        {"notify x", "QX001", "NOTIFY"},
+        {"prepare p as select 1", "QX001", "PREPARE"},
+        {"lock table site", "QX001", "LOCK"},
+        {"explain analyze delete from site", "QX001", "EXPLAIN"},
+        {"discard all", "QX001", "DISCARD"},
+        {"select * into newtable from site", "QX001", "SELECT INTO"},
+        {"update pg_settings set setting = '0' where name = 'statement_timeout'", "QX001",
+         "UPDATE"},
+        {"select set_config('role', 'qorvanex_admin', false)", "QX002", "FUNCTION set_config"},
+        {"SELECT PG_CATALOG.SET_CONFIG('work_mem', '1GB', false)", "QX002",
+         "FUNCTION set_config"},
+        {"select * from site where scode = (select set_config('a.b', 'c', false))", "QX002",
+         "FUNCTION set_config"},
+        {"insert into prtopt (potitle) select set_config('a.b', 'c', true)", "QX002",
+         "FUNCTION set_config"},
+        {"select pg_advisory_lock(1)", "QX002", "FUNCTION pg_advisory_lock"},
+        {"select pg_try_advisory_lock_shared(1)", "QX002", "FUNCTION pg_try_advisory_lock_shared"},
+        {"select pg_terminate_backend(1)", "QX002", "FUNCTION pg_terminate_backend"},
+        {"select pg_cancel_backend(1)", "QX002", "FUNCTION pg_cancel_backend"},
+        {"select pg_reload_conf()", "QX002", "FUNCTION pg_reload_conf"},
+        {"select lo_import('/etc/passwd')", "QX002", "FUNCTION lo_import"},
+        {"select * from dblink('host=x', 'select 1') as t(a int)", "QX002", "FUNCTION dblink"},
+        {"select qx_store_password_hash('puser', 'pupw', 'A', 'B', 'h')", "QX002",
+         "FUNCTION qx_store_password_hash"},
+        {"select 1; select 2", "QX003", "MULTIPLE"},
+        {"", "QX003", "EMPTY"},
+        {"  -- nothing but a comment", "QX003", "EMPTY"},
+        {"selec * from site", "42601", "SYNTAX ERROR"},
+    };
+    for (const auto &c : cases) {
+        auto r = checkCommand(c.sql);
+        EXPECT_FALSE(r.ok) << c.sql;
+        EXPECT_EQ(r.sqlstate, c.sqlstate) << c.sql;
+        EXPECT_EQ(r.kind, c.kind) << c.sql;
+        EXPECT_FALSE(r.message.empty()) << c.sql;
+    }
+}
+
+TEST(CommandCheck, SyntaxErrorKeepsParserMessageAndPosition)
+{
+    auto r = checkCommand("select * fromm site");
+    EXPECT_EQ(r.sqlstate, "42601");
+    EXPECT_NE(r.message.find("syntax error"), std::string::npos) << r.message;
+    EXPECT_GT(r.position, 0);
+}
+
+} // namespace
