@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HeaderDecoration.h"
+#include "PageModel.h"
+#include "ReportLayout.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace qx::reports {
+
+// What the report frame puts into the decorated page header. The print panel fills it from the
+// print options and the signing lines.
+struct ReportHeaderInfo
+{
+    QString title;
+    QStringList approvers1; // the chosen signing line
+    QStringList approvers2; // the member's fixed line "99999999"
+    QString today;          // "yyyymmdd"
+};
+
+struct ColumnGeometry
+{
+    QString id;
+    qreal x = 0; // mm from the paper's left edge
+    qreal width = 0;
+};
+
+struct ColumnSetGeometry
+{
+    QString id;
+    qreal fontSize = 9; // the table font after fitting
+    QList<ColumnGeometry> columns;
+
+    const ColumnGeometry *column(const QString &id) const;
+};
+
+// Lays a layout out into pages. It runs the layout twice: the first run only measures what
+// every table column prints (data, sums, texts set by the print-time rules) so that the columns
+// can be fitted to the paper; the second run places the bands on pages:
+// - every page starts with the page header (decorated), the title band on the first page only,
+//   then the column header while it is switched on, then the headers of groups that repeat;
+// - a band that does not fit below the last one closes the page (page footer at the bottom) and
+//   goes to the next page, so group footers and the summary move alone when they must;
+// - group footers print before the header of the next group, inner groups first;
+// - page numbers read "n / total" once the page count is known.
+class ReportEngine
+{
+public:
+    explicit ReportEngine(const ReportLayout &layout, const ReportHeaderInfo &header = {});
+    ~ReportEngine();
+
+    PageModel run();
+
+    const QList<ColumnSetGeometry> &columns() const;
+    const HeaderDecoration &decoration() const;
+
+private:
+    class Runner;
+    const ReportLayout &m_layout;
+    ReportHeaderInfo m_header;
+    QList<ColumnSetGeometry> m_columns;
+    HeaderDecoration m_decoration;
+};
+
+PageModel layoutReport(const ReportLayout &layout, const ReportHeaderInfo &header = {});
+
+// The smallest and largest width of a column kind, mm; 0 = no limit.
+qreal columnKindMinimum(ColumnKind kind);
+qreal columnKindMaximum(ColumnKind kind);
+
+} // namespace qx::reports
