@@ -1,5 +1,6 @@
 #include "CommonProcs.h"
 
+#include "DisplayFormat.h"
 #include "Prompter.h"
 
 #include <QAbstractItemView>
@@ -300,155 +301,11 @@ bool IsValidBizNo(QStringView text)
 // ---------------------------------------------------------------------------------------------
 // Display masks and percentages
 
-namespace {
-
-struct MaskSection
-{
-    QString prefix;
-    QString suffix;
-    int minInteger = 0;  // digits before the point that always show
-    int minDecimals = 0; // digits after the point that always show
-    int maxDecimals = 0;
-    bool thousands = false;
-    bool anyPlaceholder = false;
-};
-
-// Splits a mask at ';' outside quotes.
-QList<QStringView> maskSections(QStringView mask)
-{
-    QList<QStringView> sections;
-    qsizetype start = 0;
-    QChar quote;
-    for (qsizetype i = 0; i < mask.size(); ++i) {
-        const QChar c = mask[i];
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u';') {
-            sections += mask.mid(start, i - start);
-            start = i + 1;
-        }
-    }
-    sections += mask.mid(start);
-    return sections;
-}
-
-MaskSection parseSection(QStringView text)
-{
-    MaskSection s;
-    bool inFraction = false;
-    int integerPlaceholders = 0;
-    int firstIntegerZero = -1; // placeholder index of the leftmost '0' before the point
-    int decimals = 0;
-    QString literal;
-    auto flushLiteral = [&]() {
-        if (literal.isEmpty())
-            return;
-        if (s.anyPlaceholder)
-            s.suffix += literal;
-        else
-            s.prefix += literal;
-        literal.clear();
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c == u'\'' || c == u'"') {
-            const qsizetype end = text.indexOf(c, i + 1);
-            const qsizetype stop = end < 0 ? text.size() : end;
-            literal += text.mid(i + 1, stop - i - 1);
-            i = stop;
-        } else if (c == u'0' || c == u'#') {
-            flushLiteral();
-            s.anyPlaceholder = true;
-            if (inFraction) {
-                ++decimals;
-                if (c == u'0')
-                    s.minDecimals = decimals;
-            } else {
-                if (c == u'0' && firstIntegerZero < 0)
-                    firstIntegerZero = integerPlaceholders;
-                ++integerPlaceholders;
-            }
-        } else if (c == u'.' && !inFraction) {
-            flushLiteral();
-            inFraction = true;
-        } else if (c == u',') {
-            s.thousands = true;
-        } else {
-            literal += c;
-        }
-    }
-    // Text after the last placeholder follows the number; text before every placeholder
-    // precedes it. Text between placeholders is kept after the number rather than lost.
-    if (s.anyPlaceholder)
-        s.suffix += literal;
-    else
-        s.prefix += literal;
-    s.maxDecimals = decimals;
-    s.minInteger = firstIntegerZero < 0 ? 0 : integerPlaceholders - firstIntegerZero;
-    return s;
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u',';
-        out += digits[i];
-    }
-    return out;
-}
-
-// The digits of a non-negative value through a section: integer and fraction part.
-QString formatMagnitude(const Decimal &magnitude, const MaskSection &s)
-{
-    const Decimal rounded = magnitude.rounded(s.maxDecimals).withScale(s.maxDecimals);
-    QString plain = rounded.toString(); // "1234.50" with exactly maxDecimals decimals
-    QString integer = plain;
-    QString fraction;
-    if (const qsizetype point = plain.indexOf(u'.'); point >= 0) {
-        integer = plain.left(point);
-        fraction = plain.mid(point + 1);
-    }
-    while (fraction.size() > s.minDecimals && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (integer == u"0")
-        integer.clear();
-    if (integer.size() < s.minInteger)
-        integer.prepend(QString(s.minInteger - integer.size(), u'0'));
-    if (s.thousands)
-        integer = groupThousands(integer);
-    return fraction.isEmpty() ? integer : integer + u'.' + fraction;
-}
-
-} // namespace
-
 QString FormatMask(const Decimal &value, QStringView mask)
 {
-    if (mask.isEmpty())
-        return value.toPlainString();
-    const QList<QStringView> sections = maskSections(mask);
-    const bool negative = value.sign() < 0;
-    QStringView chosen = sections.at(0);
-    bool signShown = negative;
-    if (value.isZero() && sections.size() >= 3 && !sections.at(2).isEmpty()) {
-        chosen = sections.at(2);
-    } else if (negative && sections.size() >= 2 && !sections.at(1).isEmpty()) {
-        chosen = sections.at(1);
-        signShown = false; // the negative section writes its own sign, if any
-    }
-    const MaskSection s = parseSection(chosen);
-    if (!s.anyPlaceholder)
-        return s.prefix;
-    const QString digits = formatMagnitude(value.abs(), s);
-    // A value that rounds to zero shows no minus sign.
-    const bool allZero = value.abs().rounded(s.maxDecimals).isZero();
-    return (signShown && !allZero ? QStringLiteral("-") : QString()) + s.prefix + digits +
-           s.suffix;
+    // One rule for the whole program: grids, reports and these texts share the data layer's
+    // pattern formatter.
+    return data::formatNumber(value, mask.toString());
 }
 
 QString FormatMask(double value, QStringView mask)
