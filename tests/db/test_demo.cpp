@@ -215,6 +215,13 @@ const Expectation kQvdemo[] = {
      "w.member_mid = b.member_mid and w.wmjuno = b.beiwdjuno and w.wmnal = "
      "substr(b.beiwdnal, 1, 6) || '01')",
      "0"},
+    {"the management attendance list finds the staff of the service company",
+     "select count(*) from labor la join gmocctype g on g.member_mid = la.member_mid and g.ocode = "
+     "la.locode join site s on s.member_mid = la.member_mid and s.scode = la.lscode join puser p on "
+     "p.member_mid = s.member_mid and p.puid = s.spm where la.lccode = (select ncbigo1 from "
+     "gmnmconfig where member_mid = la.member_mid) and la.lcomcode = '00' and g.ooption1 in "
+     "('1', '2', '3', '4', '5', '6', '8', '9')",
+     "12"},
     {"equipment, outsourcing and material claims exist",
      "select (select count(*) > 0 from gmjangdem) and (select count(*) > 0 from gmjjindem) and "
      "(select count(*) > 0 from gmjangagr where jagubn = '0')",

@@ -163,9 +163,10 @@ insert into customer (member_mid, ccode, cname, cchk, cno, cbank, cbankname, cba
   ('QVSECOND', 'E004', '동아펌프카', '', '404-75-62039', '11', '동아펌프카', '867-446441-85-633', '02-257-9216'),
   ('QVSECOND', 'O001', '그린철거(주)', '', '112-92-67058', '20', '그린철거(주)', '123-442194-18-871', '02-787-8131'),
   ('QVSECOND', 'O002', '안전가설(주)', '', '234-69-53386', '45', '안전가설(주)', '769-338476-25-157', '02-333-0956'),
-  ('QVSECOND', 'R101', '유성 현장식당', '', '822-10-62209', '23', '유성 현장식당', '369-340357-48-429', '02-395-6546'),
-  ('QVSECOND', 'R102', '첨단 함바식당', '', '206-92-67166', '31', '첨단 함바식당', '820-262763-14-820', '02-492-7731'),
-  ('QVSECOND', 'L101', '윤정숙', '', '865-18-73547', '11', '윤정숙', '307-807857-49-938', '02-801-3915');
+  ('QVSECOND', 'H001', '한울인력개발(주)', '', '822-10-62209', '23', '한울인력개발(주)', '369-340357-48-429', '02-395-6546'),
+  ('QVSECOND', 'R101', '유성 현장식당', '', '206-92-67166', '31', '유성 현장식당', '820-262763-14-820', '02-492-7731'),
+  ('QVSECOND', 'R102', '첨단 함바식당', '', '865-18-73547', '11', '첨단 함바식당', '307-807857-49-938', '02-801-3915'),
+  ('QVSECOND', 'L101', '윤정숙', '', '224-23-64352', '23', '윤정숙', '209-744522-86-384', '02-682-2383');
 insert into customeroption (member_mid, ccode, dumy3) values
   ('QVSECOND', 'C101', '06'),
   ('QVSECOND', 'C102', '06'),
@@ -192,6 +193,7 @@ insert into customeroption (member_mid, ccode, dumy3) values
   ('QVSECOND', 'E004', '02'),
   ('QVSECOND', 'O001', '03'),
   ('QVSECOND', 'O002', '03'),
+  ('QVSECOND', 'H001', '03'),
   ('QVSECOND', 'R101', '04'),
   ('QVSECOND', 'R102', '04'),
   ('QVSECOND', 'L101', '05');
@@ -217,7 +219,7 @@ insert into branch (bank_member_mid, bank_bcode, brcode, brname) values
 insert into nmconf (member_mid, ncsd1name, ncsd2name, ncsd3name, ncet1name, ncet2name, ncet3name, ncet4name, ncet5name, ncet1upr, ncet2upr, ncet3upr, ncgj1kum, ncgj2kum, ncgj3kum) values
   ('QVSECOND', '성과급', '경비', '기타', '조식', '중식', '석식', '간식', '야식', 6000, 8000, 8000, '3', '', '');
 insert into gmnmconfig (member_mid, nccomcode, ncoutmonth, ncsd1gabtax, ncsd2gabtax, ncsd3gabtax, ncsd1jtax, ncsd2jtax, ncsd3jtax, ncsd1ji, ncsd2ji, ncsd3ji, ncbigo1) values
-  ('QVSECOND', '00', '12', 3, 3, 3, 0.3, 0.3, 0.3, 1, 1, 1, 'T001');
+  ('QVSECOND', '00', '12', 3, 3, 3, 0.3, 0.3, 0.3, 1, 1, 1, 'H001');
 insert into roomitem (member_mid, rpay1acode, rpay2acode, rpay3acode, rpay4acode, rpay5acode, rpaysacode, rpaytacode) values
   ('QVSECOND', '503', '501', '502', '103', '502', '504', '505');
 insert into beday (member_mid, bdyyyymm, bdd1, bdd2, bdd3, bdd4, bdd5, bdd6, bdd7, bdd8, bdd9, bdd10, bdd11, bdd12, bdd13, bdd14, bdd15, bdd16, bdd17, bdd18, bdd19, bdd20, bdd21, bdd22, bdd23, bdd24, bdd25, bdd26, bdd27, bdd28, bdd29, bdd30, bdd31) values

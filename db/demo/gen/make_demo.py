@@ -280,6 +280,9 @@ GIVEN = ["민준", "서준", "도윤", "예준", "시우", "하준", "주원", "
          "동수", "기태", "만석", "춘식", "용철", "창호", "봉수", "덕배", "정숙", "미경", "순자", "영자"]
 
 
+STAFF_COMPANY = "H001"
+
+
 def customers_of(member):
     rows = []
     clients = [(s["client"], s["client_name"]) for s in member["sites"]]
@@ -291,6 +294,8 @@ def customers_of(member):
         rows.append((code, name, "", "01"))
     for code, name, kind in EQUIPMENT:
         rows.append((code, name, "", "02" if kind == "1" else "03"))
+    # The service company that employs the site staff (the management attendance list).
+    rows.append((STAFF_COMPANY, "한울인력개발(주)", "", "03"))
     for s in member["sites"]:
         rows.append((s["restaurant"], s["restaurant_name"], "", "04"))
     for s in member["sites"]:
@@ -918,7 +923,7 @@ def tenant_files(mb):
                              ncgj1kum="3", ncgj2kum="", ncgj3kum="")])
     f.insert("gmnmconfig", [dict(member_mid=mid, nccomcode="00", ncoutmonth="12", ncsd1gabtax=3,
                                  ncsd2gabtax=3, ncsd3gabtax=3, ncsd1jtax=0.3, ncsd2jtax=0.3,
-                                 ncsd3jtax=0.3, ncsd1ji=1, ncsd2ji=1, ncsd3ji=1, ncbigo1="T001")])
+                                 ncsd3jtax=0.3, ncsd1ji=1, ncsd2ji=1, ncsd3ji=1, ncbigo1=STAFF_COMPANY)])
     f.insert("roomitem", [dict(member_mid=mid, rpay1acode="503", rpay2acode="501", rpay3acode="502",
                                rpay4acode="103", rpay5acode="502", rpaysacode="504", rpaytacode="505")])
     beday = []
@@ -1050,7 +1055,8 @@ def tenant_files(mb):
     f = SqlFile(os.path.join(d, "04_labour.sql"), "Member %s: workers, their meal options, monthly "
                 "payroll and attendance records." % mid)
     f.insert("labor", [dict(member_mid=mid, lcomcode="00", ljuno=w["juno"], lname=w["name"],
-                            lccode=w["team"] if w["team"] != CREW_ALL else "", lscode=w["site"],
+                            lccode=w["team"] if w["team"] != CREW_ALL else STAFF_COMPANY,
+                            lscode=w["site"],
                             locode=w["occ"], laboruse="", ldepositor=w["name"], lbank=w["bank"],
                             lbankno=w["account"], lctel=w["tel"]) for w in mb.workers])
     f.insert("laboroption", [dict(member_mid=mid, lcomcode="00", ljuno=w["juno"], lp4=w["lp4"])
