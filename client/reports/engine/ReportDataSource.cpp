@@ -1,5 +1,7 @@
 #include "ReportDataSource.h"
 
+#include "ReportFormat.h"
+
 namespace qx::reports {
 
 QString ReportDataSource::text(int row, const QString &name) const
@@ -8,14 +10,9 @@ QString ReportDataSource::text(int row, const QString &name) const
     return v.isValid() ? v.toString() : QString();
 }
 
-ReportNumber ReportDataSource::number(int row, const QString &name) const
+Decimal ReportDataSource::number(int row, const QString &name) const
 {
-    const QVariant v = value(row, name);
-    bool ok = true;
-    const ReportNumber n = ReportNumber::fromVariant(v, &ok);
-    if (ok)
-        return n;
-    return ReportNumber::parseLenient(v.toString()).value_or(ReportNumber());
+    return lenientDecimalOf(value(row, name));
 }
 
 MemoryDataSource::MemoryDataSource(const QList<Field> &fields) : m_fields(fields)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ReportNumber.h"
+#include "Decimal.h"
 
 #include <QHash>
 #include <QList>
@@ -32,7 +32,7 @@ public:
     virtual QString text(int row, const QString &name) const;
     // Null and empty read as zero; a text that is not a number reads leniently (blanks,
     // separators and letters dropped), as typed amounts are read elsewhere in the program.
-    virtual ReportNumber number(int row, const QString &name) const;
+    virtual Decimal number(int row, const QString &name) const;
 };
 
 using DataSourcePtr = std::shared_ptr<const ReportDataSource>;

@@ -79,7 +79,7 @@ ValueKind valueKind(const QVariant &value, FieldType type)
     default:
         break;
     }
-    if (value.metaType() == QMetaType::fromType<ReportNumber>())
+    if (value.metaType() == QMetaType::fromType<Decimal>())
         return ValueKind::Number;
     return ValueKind::Text;
 }
@@ -219,7 +219,7 @@ private:
     QRectF m_printable;
 
     QList<QList<ElementState>> m_state;
-    QList<QList<ReportNumber>> m_sums;
+    QList<QList<Decimal>> m_sums;
     QList<QList<int>> m_over; // band counted by each Sum / RowNumber element
     QList<int> m_printed;     // printed instances per band
     QHash<QString, bool> m_bandOn;
@@ -652,7 +652,7 @@ void ReportEngine::Runner::countInstance(int bandIndex, BandContext &ctx)
             if (el.kind != ElementKind::Sum || m_over[b][e] != bandIndex)
                 continue;
             if (el.value)
-                m_sums[b][e] += ReportNumber::fromVariant(el.value(ctx));
+                m_sums[b][e] += decimalOf(el.value(ctx));
             else
                 m_sums[b][e] += ctx.number(el.field);
         }
@@ -715,7 +715,7 @@ bool ReportEngine::Runner::printBand(int b, const ReportDataSource *source, int 
     if (band.kind == BandKind::GroupFooter || band.kind == BandKind::PageFooter) {
         for (int e = 0; e < band.elements.size(); ++e) {
             if (band.elements.at(e).kind == ElementKind::Sum)
-                m_sums[b][e] = ReportNumber();
+                m_sums[b][e] = Decimal();
         }
     }
     if (const auto hook = L.hooks.afterBand.value(band.name))

@@ -1,121 +1,56 @@
 #include "ReportFormat.h"
 
+#include "CommonProcs.h"
+
 namespace qx::reports {
 
-namespace {
-
-NumberPatternFormatter &patternFormatter()
+Decimal decimalOf(const QVariant &value, bool *ok)
 {
-    static NumberPatternFormatter formatter;
-    return formatter;
-}
-
-bool isPlaceholder(QChar c)
-{
-    return c == u'0' || c == u'#' || c == u',' || c == u'.';
-}
-
-QString groupThousands(const QString &digits)
-{
-    QString out;
-    out.reserve(digits.size() + digits.size() / 3);
-    const int n = int(digits.size());
-    for (int i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            out += u',';
-        out += digits.at(i);
+    if (ok)
+        *ok = true;
+    if (!value.isValid() || value.isNull())
+        return {};
+    if (value.metaType() == QMetaType::fromType<Decimal>())
+        return value.value<Decimal>();
+    switch (value.metaType().id()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Short:
+    case QMetaType::Long:
+    case QMetaType::UInt:
+        return Decimal(value.toLongLong());
+    case QMetaType::ULongLong:
+        return Decimal::fromMantissa(__int128(value.toULongLong()), 0);
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return Decimal::fromDouble(value.toDouble());
+    case QMetaType::Bool:
+        return Decimal(value.toBool() ? 1 : 0);
+    default:
+        break;
     }
-    return out;
+    const QString text = value.toString().trimmed();
+    if (text.isEmpty())
+        return {};
+    if (auto d = Decimal::fromString(QString(text).remove(u',')))
+        return *d;
+    if (ok)
+        *ok = false;
+    return {};
 }
 
-} // namespace
-
-QString builtinNumberPattern(const ReportNumber &value, const QString &pattern)
+Decimal lenientDecimalOf(const QVariant &value)
 {
-    int first = -1;
-    int last = -1;
-    for (int i = 0; i < pattern.size(); ++i) {
-        if (isPlaceholder(pattern.at(i))) {
-            if (first < 0)
-                first = i;
-            last = i;
-        }
-    }
-    if (first < 0)
-        return pattern; // nothing but literals
-    const QString prefix = pattern.left(first);
-    const QString suffix = pattern.mid(last + 1);
-
-    int minInt = 0;
-    int minDec = 0;
-    int maxDec = 0;
-    bool grouping = false;
-    bool hasZero = false;
-    bool afterPoint = false;
-    for (int i = first; i <= last; ++i) {
-        const QChar c = pattern.at(i);
-        if (c == u'.') {
-            if (afterPoint)
-                continue;
-            afterPoint = true;
-        } else if (c == u',') {
-            if (!afterPoint)
-                grouping = true;
-        } else if (c == u'0') {
-            hasZero = true;
-            if (afterPoint) {
-                ++minDec;
-                ++maxDec;
-            } else {
-                ++minInt;
-            }
-        } else if (c == u'#') {
-            if (afterPoint)
-                ++maxDec;
-        }
-    }
-
-    QString integer;
-    QString fraction;
-    bool negative = false;
-    value.digits(maxDec, &integer, &fraction, &negative);
-    bool roundsToZero = integer == u"0";
-    for (QChar c : fraction)
-        roundsToZero = roundsToZero && c == u'0';
-    if (roundsToZero && !hasZero)
-        return QString();
-    if (roundsToZero)
-        negative = false;
-
-    while (fraction.size() > minDec && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    if (integer == u"0" && minInt == 0)
-        integer.clear();
-    if (integer.size() < minInt)
-        integer = integer.rightJustified(minInt, u'0');
-    if (grouping)
-        integer = groupThousands(integer);
-
-    QString out = prefix;
-    if (negative)
-        out += u'-';
-    out += integer;
-    if (!fraction.isEmpty())
-        out += u'.' + fraction;
-    out += suffix;
-    return out;
+    bool ok = true;
+    const Decimal d = decimalOf(value, &ok);
+    if (ok)
+        return d;
+    return TryToFloat(value.toString()).value_or(Decimal());
 }
 
-QString formatNumberPattern(const ReportNumber &value, const QString &pattern)
+QString formatNumberPattern(const Decimal &value, const QString &pattern)
 {
-    if (const auto &formatter = patternFormatter())
-        return formatter(value, pattern);
-    return builtinNumberPattern(value, pattern);
-}
-
-void setNumberPatternFormatter(NumberPatternFormatter formatter)
-{
-    patternFormatter() = std::move(formatter);
+    return FormatMask(value, pattern);
 }
 
 bool isEditMask(const QString &mask)
@@ -227,7 +162,7 @@ QString formatValue(const QVariant &value, const QString &mask, ValueKind kind)
         return QString();
     if (mask.isEmpty()) {
         if (kind == ValueKind::Number)
-            return formatNumberPattern(ReportNumber::fromVariant(value), maskQuantity);
+            return formatNumberPattern(decimalOf(value), maskQuantity);
         return value.toString();
     }
     if (isEditMask(mask))
@@ -235,7 +170,7 @@ QString formatValue(const QVariant &value, const QString &mask, ValueKind kind)
     if (kind == ValueKind::Text)
         return value.toString();
     bool ok = true;
-    const ReportNumber n = ReportNumber::fromVariant(value, &ok);
+    const Decimal n = decimalOf(value, &ok);
     if (!ok)
         return value.toString();
     return formatNumberPattern(n, mask);

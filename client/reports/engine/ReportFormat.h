@@ -1,11 +1,9 @@
 #pragma once
 
-#include "ReportNumber.h"
+#include "Decimal.h"
 
 #include <QString>
 #include <QVariant>
-
-#include <functional>
 
 namespace qx::reports {
 
@@ -17,14 +15,16 @@ inline const QString maskAmountShort = QStringLiteral("###,###,##0");
 // A "yyyymmdd" text printed as "yyyy/mm/dd".
 inline const QString maskDate = QStringLiteral("!9999/99/00;0;");
 
-// Number patterns: "0" a required digit, "#" an optional one, "," groups by three, "." the
-// decimal point; a pattern without any "0" prints zero as nothing. The whole program formats
-// numbers one way, so the engine calls this single function; setNumberPatternFormatter lets the
-// common formatter take over without touching the layouts.
-QString formatNumberPattern(const ReportNumber &value, const QString &pattern);
-using NumberPatternFormatter = std::function<QString(const ReportNumber &, const QString &)>;
-void setNumberPatternFormatter(NumberPatternFormatter formatter); // empty restores the built-in one
-QString builtinNumberPattern(const ReportNumber &value, const QString &pattern);
+// A value as the engine adds it up: numbers, numeric texts and the data layer's decimals read
+// exactly; null and blank are zero. ok = false for a text that is not a plain number (it reads
+// as zero).
+Decimal decimalOf(const QVariant &value, bool *ok = nullptr);
+// A number the way users type it (ToFloat): separators, blanks and Latin letters dropped, blank
+// is zero; a text that stays unreadable is zero.
+Decimal lenientDecimalOf(const QVariant &value);
+
+// Number patterns ("###,###,###,##0"): the program's one formatter, FormatMask.
+QString formatNumberPattern(const Decimal &value, const QString &pattern);
 
 // Text masks "mask;saveLiterals;blank": 0 9 # L l A a C c are positions, "!" right-justifies a
 // short value, ">" and "<" change case, "\" escapes; every other character is a literal.

@@ -160,7 +160,7 @@ QString BandContext::text(const QString &name) const
     return m_source->text(m_row, name);
 }
 
-ReportNumber BandContext::number(const QString &name) const
+Decimal BandContext::number(const QString &name) const
 {
     if (!m_source || m_row < 0)
         return {};

@@ -2,7 +2,7 @@
 
 #include "ReportDataSource.h"
 #include "ReportFonts.h"
-#include "ReportNumber.h"
+#include "Decimal.h"
 
 #include <QColor>
 #include <QHash>
@@ -245,7 +245,7 @@ public:
     bool hasField(const QString &name) const;
     QVariant value(const QString &name) const;
     QString text(const QString &name) const;
-    ReportNumber number(const QString &name) const;
+    Decimal number(const QString &name) const;
     QVariant param(const QString &name) const;
     int pageNumber() const { return m_run.pageNumber(); }
     // True during the engine's first pass, which only measures column widths.

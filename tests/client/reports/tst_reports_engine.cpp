@@ -4,6 +4,7 @@
 #include <QTest>
 
 using namespace qx::reports;
+using qx::Decimal;
 
 namespace {
 
@@ -233,7 +234,7 @@ void TestReportEngine::pageBreakRepeatsColumnHeader()
     // Row numbers run on across pages.
     QCOMPARE(textsNamed(model, QStringLiteral("qrRowNo")).last(), QStringLiteral("150"));
     QCOMPARE(model.pages.last().find(QStringLiteral("qrsAmount"))->text(),
-             formatNumberPattern(ReportNumber(qint64(1000) * 150 * 151 / 2), maskAmount));
+             formatNumberPattern(Decimal(qint64(1000) * 150 * 151 / 2), maskAmount));
 }
 
 void TestReportEngine::pageNumbersShowTheTotal_data()
@@ -367,8 +368,8 @@ void TestReportEngine::hooksChangeTextsColoursAndVisibility()
     ReportLayout L = ledgerLayout(data, false);
     // A running balance kept by the rules, printed in the remark column; subtotal rows silver,
     // negative amounts red, and the row number hidden on subtotal rows.
-    auto balance = std::make_shared<ReportNumber>();
-    L.hooks.beforeReport = [balance](const ReportLayout &) { *balance = ReportNumber(1000); };
+    auto balance = std::make_shared<Decimal>();
+    L.hooks.beforeReport = [balance](const ReportLayout &) { *balance = Decimal(1000); };
     L.hooks.beforeBand.insert(QStringLiteral("DetailBand1"), [balance](BandContext &c) {
         *balance += c.number(QStringLiteral("amount"));
         c.setText(QStringLiteral("remark"), formatNumberPattern(*balance, maskAmount));
@@ -376,7 +377,7 @@ void TestReportEngine::hooksChangeTextsColoursAndVisibility()
         for (const Element &e : c.band().elements)
             c.setBackground(e.name, subtotal ? silver : Qt::white);
         c.setVisible(QStringLiteral("qrRowNo"), !subtotal);
-        if (c.number(QStringLiteral("amount")).isNegative())
+        if (c.number(QStringLiteral("amount")).sign() < 0)
             c.setColor(QStringLiteral("amount"), Qt::red);
     });
     L.hooks.afterBand.insert(QStringLiteral("DetailBand1"), [](BandContext &c) {

@@ -1,9 +1,9 @@
 #include "ReportFormat.h"
-#include "ReportNumber.h"
 
 #include <QTest>
 
 using namespace qx::reports;
+using qx::Decimal;
 
 class TestReportFormat : public QObject
 {
@@ -14,11 +14,11 @@ private slots:
     void numberPattern();
     void editMask_data();
     void editMask();
-    void numbersAddExactly();
+    void valuesReadExactly_data();
+    void valuesReadExactly();
     void lenientReading_data();
     void lenientReading();
     void numberMaskOnTextFieldKeepsText();
-    void patternFormatterCanBeRedirected();
 };
 
 void TestReportFormat::numberPattern_data()
@@ -60,9 +60,11 @@ void TestReportFormat::numberPattern()
     QFETCH(QString, value);
     QFETCH(QString, pattern);
     QFETCH(QString, expected);
-    const auto n = ReportNumber::parse(value);
+    // As a cell prints a numeric field, whether the value arrives as a decimal or as text.
+    const auto n = Decimal::fromString(value);
     QVERIFY(n);
-    QCOMPARE(formatNumberPattern(*n, pattern), expected);
+    QCOMPARE(formatValue(QVariant::fromValue(*n), pattern, ValueKind::Number), expected);
+    QCOMPARE(formatValue(value, pattern, ValueKind::Number), expected);
 }
 
 void TestReportFormat::editMask_data()
@@ -93,22 +95,31 @@ void TestReportFormat::editMask()
     QCOMPARE(formatEditMask(value, mask), expected);
 }
 
-void TestReportFormat::numbersAddExactly()
+void TestReportFormat::valuesReadExactly_data()
 {
-    ReportNumber total;
-    for (int i = 0; i < 10; ++i)
-        total += ReportNumber::fromDouble(0.1);
-    QCOMPARE(total.toString(), QStringLiteral("1"));
-    QCOMPARE((*ReportNumber::parse(u"0.1") + *ReportNumber::parse(u"0.2")).toString(),
-             QStringLiteral("0.3"));
-    // Amounts far beyond what a double holds exactly.
-    const ReportNumber big = *ReportNumber::parse(u"123456789012345678");
-    QCOMPARE((big + ReportNumber(1)).toString(), QStringLiteral("123456789012345679"));
-    QCOMPARE(ReportNumber::fromVariant(QVariant()).toString(), QStringLiteral("0"));
-    QCOMPARE(ReportNumber::fromVariant(QStringLiteral("  ")).toString(), QStringLiteral("0"));
-    QCOMPARE(ReportNumber::parse(u"-2.5")->rounded(0).toString(), QStringLiteral("-3"));
-    QCOMPARE(ReportNumber::parse(u"-2.5")->truncated(0).toString(), QStringLiteral("-2"));
-    QVERIFY(ReportNumber(3) > ReportNumber::fromDouble(2.99));
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<bool>("ok");
+    QTest::addRow("null") << QVariant() << "0" << true;
+    QTest::addRow("blank text") << QVariant(QStringLiteral("  ")) << "0" << true;
+    QTest::addRow("int") << QVariant(-42) << "-42" << true;
+    QTest::addRow("long long") << QVariant(qint64(9007199254740993)) << "9007199254740993" << true;
+    QTest::addRow("double keeps its short form") << QVariant(0.1) << "0.1" << true;
+    QTest::addRow("numeric text") << QVariant(QStringLiteral("1234.50")) << "1234.5" << true;
+    QTest::addRow("grouped text") << QVariant(QStringLiteral("1,234")) << "1234" << true;
+    QTest::addRow("decimal") << QVariant::fromValue(Decimal::fromString(u"-0.25").value())
+                             << "-0.25" << true;
+    QTest::addRow("not a number") << QVariant(QStringLiteral("abc")) << "0" << false;
+}
+
+void TestReportFormat::valuesReadExactly()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, expected);
+    QFETCH(bool, ok);
+    bool read = true;
+    QCOMPARE(decimalOf(value, &read).toPlainString(), expected);
+    QCOMPARE(read, ok);
 }
 
 void TestReportFormat::lenientReading_data()
@@ -128,10 +139,7 @@ void TestReportFormat::lenientReading()
     QFETCH(QString, text);
     QFETCH(QString, expected);
     QFETCH(bool, ok);
-    const auto n = ReportNumber::parseLenient(text);
-    QCOMPARE(bool(n), ok);
-    if (ok)
-        QCOMPARE(n->toString(), expected);
+    QCOMPARE(lenientDecimalOf(text).toPlainString(), ok ? expected : QStringLiteral("0"));
 }
 
 void TestReportFormat::numberMaskOnTextFieldKeepsText()
@@ -143,17 +151,6 @@ void TestReportFormat::numberMaskOnTextFieldKeepsText()
     QCOMPARE(formatValue(QVariant(), maskAmount, ValueKind::Number), QString());
     QCOMPARE(formatValue(QStringLiteral("20240101"), maskDate, ValueKind::Text),
              QStringLiteral("2024/01/01"));
-}
-
-void TestReportFormat::patternFormatterCanBeRedirected()
-{
-    setNumberPatternFormatter([](const ReportNumber &n, const QString &p) {
-        return QStringLiteral("<%1|%2>").arg(n.toString(), p);
-    });
-    const QString redirected = formatValue(7, maskAmount, ValueKind::Number);
-    setNumberPatternFormatter({});
-    QCOMPARE(redirected, QStringLiteral("<7|###,###,###,##0>"));
-    QCOMPARE(formatValue(7, maskAmount, ValueKind::Number), QStringLiteral("7"));
 }
 
 QTEST_GUILESS_MAIN(TestReportFormat)
