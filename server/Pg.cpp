@@ -2,6 +2,8 @@
 
 #include "Log.h"
 
+#include <poll.h>
+
 namespace qx::server {
 
 DbException serverError(const char *sqlstate, const std::string &message)
@@ -41,6 +43,9 @@ DbFailure Connection::failureOf(const PGresult *res)
     f.detail = field(PG_DIAG_MESSAGE_DETAIL);
     f.hint = field(PG_DIAG_MESSAGE_HINT);
     f.sqlstate = field(PG_DIAG_SQLSTATE);
+    // The backend is gone (terminated, shutting down) even when libpq has not seen the end yet.
+    if (f.sqlstate.rfind("08", 0) == 0 || f.sqlstate.rfind("57P", 0) == 0)
+        m_broken = true;
     if (PQstatus(m_conn) != CONNECTION_OK) {
         m_broken = true;
         if (f.sqlstate.empty())
@@ -120,6 +125,22 @@ void Connection::abandon() noexcept
 
 // ---- Pool -----------------------------------------------------------------------------------
 
+namespace {
+// An idle connection has nothing to read; if its socket is readable, the server has closed it
+// or sent its last words (a termination notice), which libpq notices only at the next read.
+bool stillAlive(Connection &c)
+{
+    if (c.broken())
+        return false;
+    pollfd p{PQsocket(c.raw()), POLLIN, 0};
+    if (p.fd < 0)
+        return false;
+    // Nothing the server may send unasked (no LISTEN is ever let through) is worth keeping a
+    // connection for: whatever arrived, start afresh.
+    return poll(&p, 1, 0) == 0;
+}
+} // namespace
+
 Lease::~Lease()
 {
     if (m_conn && m_pool)
@@ -164,10 +185,15 @@ Lease Pool::acquire()
     for (;;) {
         if (m_closed)
             throw serverError(state::kUnavailable, "server is shutting down");
-        if (!m_idle.empty()) {
+        while (!m_idle.empty()) {
             auto c = std::move(m_idle.back());
             m_idle.pop_back();
-            return Lease(this, std::move(c));
+            if (stillAlive(*c))
+                return Lease(this, std::move(c));
+            // The database ended it while it was idle (restart, terminated backend): drop it
+            // here rather than fail the request that would have used it.
+            c.reset();
+            --m_open;
         }
         if (m_open < m_maxSize) {
             ++m_open;

@@ -200,7 +200,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         PQsetSingleRowMode(conn.raw());
 
         ReadResponse batch;
-        bool described = false, unknownTable = false;
+        bool described = false, unknownTable = false, wroteAny = false;
         std::vector<bool> isBytes;
         size_t batchBytes = 0;
         long long total = 0;
@@ -227,6 +227,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 appendRow(res.get(), 0, isBytes, batch.add_rows(), &batchBytes);
                 ++total;
                 if (uint32_t(batch.rows_size()) >= batchRows || batchBytes >= kMaxBatchBytes) {
+                    wroteAny = true;
                     if (!writer->Write(batch)) {
                         cancelRead(conn);
                         log.setRows(total);
@@ -253,7 +254,8 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
             return statusOf(*failure);
         }
         tx.commit();
-        if (batch.rows_size() > 0 || batch.columns_size() > 0)
+        // Always at least one message, even for a command that returns no columns.
+        if (!wroteAny || batch.rows_size() > 0)
             writer->Write(batch);
         return grpc::Status::OK;
     } catch (const DbException &e) {

@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <thread>
 
 using namespace qx::test;
@@ -96,6 +99,46 @@ TEST(ServerLifecycle, LogNamesRequestsButNoSecrets)
                                          std::string("parameter-value-xyz"), client.token})
             EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
     }
+}
+
+// With a certificate the server speaks TLS only; a plain client gets nowhere.
+TEST(ServerLifecycle, ServesTlsWhenGivenACertificate)
+{
+    char dir[] = "/tmp/qx-tls-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string cert = std::string(dir) + "/cert.pem", key = std::string(dir) + "/key.pem";
+    const std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 "
+                            "-nodes -days 1 -subj /CN=localhost "
+                            "-addext subjectAltName=IP:127.0.0.1,DNS:localhost -keyout " +
+                            key + " -out " + cert + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(cmd.c_str()), 0) << "openssl could not make a certificate";
+
+    // No database is needed: an unknown member is answered before any connection is made.
+    auto o = ServerProcess::tenant({{kDemo, "qx_no_database"}});
+    o.settings = {{"tls_cert", cert}, {"tls_key", key}};
+    ServerProcess server(o);
+
+    std::ifstream in(cert);
+    std::string pem((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    grpc::SslCredentialsOptions tls;
+    tls.pem_root_certs = pem;
+    auto channel = grpc::CreateChannel(server.address(), grpc::SslCredentials(tls));
+    auto secure = pb::Session::NewStub(channel);
+    pb::LoginRequest req;
+    req.set_member_id("NOSUCH");
+    pb::LoginResponse resp;
+    grpc::ClientContext ctx;
+    ctx.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(10));
+    grpc::Status st = secure->Login(&ctx, req, &resp);
+    ASSERT_TRUE(st.ok()) << st.error_message();
+    EXPECT_EQ(resp.outcome(), LoginResponse::NO_SUCH_MEMBER);
+
+    ServerClient plain(server.address());
+    grpc::ClientContext plainCtx;
+    plainCtx.set_deadline(std::chrono::system_clock::now() + std::chrono::seconds(5));
+    EXPECT_FALSE(plain.session->Login(&plainCtx, req, &resp).ok());
+
+    std::filesystem::remove_all(dir);
 }
 
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 using namespace qx::test;
 using pb::Column;
 using pb::LoginResponse;
@@ -121,6 +124,41 @@ TEST_F(Provider, ColumnsAreTypedAndNamed)
     EXPECT_TRUE(r.rows[0][10].has_binary());
     EXPECT_EQ(r.rows[0][10].binary(), std::string("\x00\x01\xff", 3));
     EXPECT_TRUE(r.rows[0][11].is_null());
+}
+
+TEST_F(Provider, ReadRunsWritesWithOrWithoutReturning)
+{
+    auto ret = user->read("insert into prtopt (member_mid, pogubn, popcode, potitle) "
+                          "values ($1, '61', 'RET', 'x') returning popcode, potitle",
+                          {text(kDemo)});
+    ASSERT_TRUE(ret.status.ok()) << ret.status.error_message();
+    ASSERT_EQ(ret.rows.size(), 1u);
+    EXPECT_EQ(ret.columns.at(0).table(), "prtopt");
+    EXPECT_EQ(ret.at(0, 1), "x");
+    auto plain = user->read("update prtopt set pochk = 1 where popcode = 'RET'");
+    ASSERT_TRUE(plain.status.ok()) << plain.status.error_message();
+    EXPECT_EQ(plain.batchSizes.size(), 1u); // one (empty) answer all the same
+    EXPECT_TRUE(plain.columns.empty());
+    EXPECT_EQ(servers->super()->scalar("select pochk from prtopt where popcode = 'RET'"), "1");
+}
+
+TEST_F(Provider, ConnectionsEndedByTheDatabaseAreReplaced)
+{
+    ASSERT_TRUE(user->read("select 1").status.ok());
+    ASSERT_TRUE(admin->read("select 1").status.ok());
+    auto db = servers->super();
+    db->query("select pg_terminate_backend(pid) from pg_stat_activity "
+              "where datname = current_database() and application_name = 'qorvanex-server'");
+    for (int i = 0; i < 200; ++i) {
+        if (db->scalar("select count(*) from pg_stat_activity where datname = current_database() "
+                       "and application_name = 'qorvanex-server'") == "0")
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    auto r = user->read("select current_user");
+    ASSERT_TRUE(r.status.ok()) << r.status.error_message();
+    EXPECT_EQ(r.at(0, 0), "qorvanex_user");
+    EXPECT_TRUE(admin->read("select 1").status.ok());
 }
 
 TEST_F(Provider, LargeReadStreamsInBatches)
