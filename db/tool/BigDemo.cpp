@@ -38,7 +38,8 @@ std::string hash(const std::string &coords)
 
 std::string replaceAll(std::string text, const std::string &from, const std::string &to)
 {
-    for (size_t pos = text.find(from); pos != std::string::npos; pos = text.find(from, pos + to.size()))
+    for (size_t pos = text.find(from); pos != std::string::npos;
+         pos = text.find(from, pos + to.size()))
         text.replace(pos, from.size(), to);
     return text;
 }
@@ -51,27 +52,48 @@ struct SiteKeyed
 };
 
 constexpr SiteKeyed kSiteTables[] = {
-    {"gmdkumk", "dkmid", "dkscode"},          {"gmdkumkphoto", "dkpmid", "dkpscode"},
-    {"gmdkumkexe", "member_mid", "dkescode"}, {"gmworkroomdkumk", "dkmid", "dkscode"},
-    {"gmworkroom", "member_mid", "rscode"},   {"roomadmin", "member_mid", "rscode"},
-    {"roomusradd", "member_mid", "ruscode"},  {"gmetcdetail", "member_mid", "edscode"},
-    {"gmetcmast", "member_mid", "emscode"},   {"gmpayment", "member_mid", "gpscode"},
-    {"workmon", "member_mid", "wmscode"},     {"gmbudem", "member_mid", "bdscode"},
-    {"gmbuexe", "member_mid", "bescode"},     {"gmbumast", "member_mid", "bmscode"},
-    {"gmbucon", "member_mid", "bcscode"},     {"gmdemexe", "member_mid", "descode"},
-    {"gmsubconst", "member_mid", "gsscode"},  {"gmsubconstup", "member_mid", "gsuscode"},
-    {"gmnoimdem", "member_mid", "ndscode"},   {"gmnoimexe", "member_mid", "nescode"},
-    {"gmnoimplan", "member_mid", "npscode"},  {"gmnoimmeno", "member_mid", "nmscode"},
-    {"gmjjinputd", "cjmid", "cjscode"},       {"gmjjinput", "cjmid", "cjscode"},
-    {"gmjjindem", "cjmid", "cjdscode"},       {"gmjangdem", "jdmid", "jdscode"},
-    {"gmjangagr", "jamid", "jascode"},        {"gmdem", "mid", "scode"},
-    {"gminpd", "idmid", "idscode"},           {"gminpm", "immid", "imscode"},
-    {"gminpmemo", "member_mid", "gimscode"},  {"gmconexed", "cdmid", "cdscode"},
-    {"gmconh", "chmid", "chscode"},           {"gmnmsafeagr", "member_mid", "nsascode"},
-    {"gmnmsafedem", "member_mid", "nsdscode"}, {"gmdemplan", "member_mid", "gdpscode"},
-    {"gmitembu", "member_mid", "ibuscode"},   {"gmitemncv", "member_mid", "incvscode"},
-    {"sitemagam", "member_mid", "scode"},     {"sitenote", "member_mid", "scode"},
-    {"subconst", "site_member_mid", "site_scode"}, {"ordmast", "site_member_mid", "site_scode"},
+    {"gmdkumk", "dkmid", "dkscode"},
+    {"gmdkumkphoto", "dkpmid", "dkpscode"},
+    {"gmdkumkexe", "member_mid", "dkescode"},
+    {"gmworkroomdkumk", "dkmid", "dkscode"},
+    {"gmworkroom", "member_mid", "rscode"},
+    {"roomadmin", "member_mid", "rscode"},
+    {"roomusradd", "member_mid", "ruscode"},
+    {"gmetcdetail", "member_mid", "edscode"},
+    {"gmetcmast", "member_mid", "emscode"},
+    {"gmpayment", "member_mid", "gpscode"},
+    {"workmon", "member_mid", "wmscode"},
+    {"gmbudem", "member_mid", "bdscode"},
+    {"gmbuexe", "member_mid", "bescode"},
+    {"gmbumast", "member_mid", "bmscode"},
+    {"gmbucon", "member_mid", "bcscode"},
+    {"gmdemexe", "member_mid", "descode"},
+    {"gmsubconst", "member_mid", "gsscode"},
+    {"gmsubconstup", "member_mid", "gsuscode"},
+    {"gmnoimdem", "member_mid", "ndscode"},
+    {"gmnoimexe", "member_mid", "nescode"},
+    {"gmnoimplan", "member_mid", "npscode"},
+    {"gmnoimmeno", "member_mid", "nmscode"},
+    {"gmjjinputd", "cjmid", "cjscode"},
+    {"gmjjinput", "cjmid", "cjscode"},
+    {"gmjjindem", "cjmid", "cjdscode"},
+    {"gmjangdem", "jdmid", "jdscode"},
+    {"gmjangagr", "jamid", "jascode"},
+    {"gmdem", "mid", "scode"},
+    {"gminpd", "idmid", "idscode"},
+    {"gminpm", "immid", "imscode"},
+    {"gminpmemo", "member_mid", "gimscode"},
+    {"gmconexed", "cdmid", "cdscode"},
+    {"gmconh", "chmid", "chscode"},
+    {"gmnmsafeagr", "member_mid", "nsascode"},
+    {"gmnmsafedem", "member_mid", "nsdscode"},
+    {"gmdemplan", "member_mid", "gdpscode"},
+    {"gmitembu", "member_mid", "ibuscode"},
+    {"gmitemncv", "member_mid", "incvscode"},
+    {"sitemagam", "member_mid", "scode"},
+    {"sitenote", "member_mid", "scode"},
+    {"subconst", "site_member_mid", "site_scode"},
+    {"ordmast", "site_member_mid", "site_scode"},
     {"site", "member_mid", "scode"},
 };
 
@@ -80,24 +102,31 @@ constexpr SiteKeyed kSiteTables[] = {
 // two split level-2 types have three level-3 parts).
 constexpr const char *kLevel1 =
     "(values ('01','가설공사','A00200','03',0,59,1), ('02','토공사','A00100','01',0,11,2),"
-    "        ('03','철근콘크리트공사','A00100','01',3,35,3), ('04','조적공사','A00100','03',20,42,4),"
+    "        ('03','철근콘크리트공사','A00100','01',3,35,3), "
+    "('04','조적공사','A00100','03',20,42,4),"
     "        ('05','방수공사','A00100','03',24,48,5), ('06','미장공사','A00100','03',27,51,6),"
     "        ('08','도장공사','A00100','03',42,58,7))"
     " as l1(code, name, acc, apc, first, last, ord)";
 constexpr const char *kLevel2 =
-    "(values ('0201','02','터파기 및 잔토처리','M3','T011',1), ('0301','03','철근 가공조립','TON','T001',1),"
-    "        ('0302','03','거푸집 설치해체','M2','T002',2), ('0303','03','콘크리트 타설','M3','T001',3),"
-    "        ('0401','04','시멘트벽돌 쌓기','M2','T003',1), ('0601','06','벽체 미장','M2','T004',1),"
+    "(values ('0201','02','터파기 및 잔토처리','M3','T011',1), ('0301','03','철근 "
+    "가공조립','TON','T001',1),"
+    "        ('0302','03','거푸집 설치해체','M2','T002',2), ('0303','03','콘크리트 "
+    "타설','M3','T001',3),"
+    "        ('0401','04','시멘트벽돌 쌓기','M2','T003',1), ('0601','06','벽체 "
+    "미장','M2','T004',1),"
     "        ('0602','06','바닥 미장','M2','T004',2), ('0801','08','내부 도장','M2','T006',1))"
     " as l2(code, l1, name, unit, team, ord)";
-constexpr const char *kLevel3 =
-    "(values ('030101','0301','기초',1), ('030102','0301','지하층',2), ('030103','0301','지상층',3),"
-    "        ('030201','0302','기초',1), ('030202','0302','지하층',2), ('030203','0302','지상층',3))"
-    " as l3(code, l2, name, ord)";
+constexpr const char *kLevel3 = "(values ('030101','0301','기초',1), ('030102','0301','지하층',2), "
+                                "('030103','0301','지상층',3),"
+                                "        ('030201','0302','기초',1), ('030202','0302','지하층',2), "
+                                "('030203','0302','지상층',3))"
+                                " as l3(code, l2, name, ord)";
 constexpr const char *kLines =
     "(values ('02','0201','#','T011',36000.0,3800), ('03','0301','030101','T001',450.0,420000),"
-    "        ('03','0301','030102','T001',540.0,420000), ('03','0301','030103','T001',810.0,420000),"
-    "        ('03','0302','030201','T002',16000.0,26000), ('03','0302','030202','T002',19200.0,26000),"
+    "        ('03','0301','030102','T001',540.0,420000), "
+    "('03','0301','030103','T001',810.0,420000),"
+    "        ('03','0302','030201','T002',16000.0,26000), "
+    "('03','0302','030202','T002',19200.0,26000),"
     "        ('03','0302','030203','T002',28800.0,26000), ('03','0303','#','T001',17000.0,14000),"
     "        ('04','0401','#','T003',12000.0,21000), ('06','0601','#','T004',18000.0,15000),"
     "        ('06','0602','#','T004',14000.0,11000), ('08','0801','#','T006',44000.0,8500))"
@@ -452,7 +481,8 @@ void checkCodes(PgConn &conn, const std::string &memberId)
 {
     const std::string customers = conn.scalar(
         "select count(*) from customer where member_mid = $1 and ccode in ('T001','T002','T003',"
-        "'T004','T006','T011','R001','R002','R003','R004','R005','R006','M001','M002','M003','M004',"
+        "'T004','T006','T011','R001','R002','R003','R004','R005','R006','M001','M002','M003','M004'"
+        ","
         "'E001','E003')",
         {memberId});
     const std::string accounts =

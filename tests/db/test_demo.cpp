@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 #include <map>
 #include <memory>
 #include <string>
@@ -49,12 +51,13 @@ std::vector<std::vector<std::string>> rows(PgConn &conn, const std::string &sql)
 std::map<std::string, std::vector<std::string>> textColumns(PgConn &conn)
 {
     std::map<std::string, std::vector<std::string>> out;
-    for (const auto &r : rows(conn, "select c.table_name, c.column_name "
-                                    "from information_schema.columns c "
-                                    "join information_schema.tables t using (table_schema, table_name) "
-                                    "where c.table_schema = 'public' and t.table_type = 'BASE TABLE' "
-                                    "and c.data_type in ('character varying', 'text', 'character') "
-                                    "order by 1, c.ordinal_position"))
+    for (const auto &r :
+         rows(conn, "select c.table_name, c.column_name "
+                    "from information_schema.columns c "
+                    "join information_schema.tables t using (table_schema, table_name) "
+                    "where c.table_schema = 'public' and t.table_type = 'BASE TABLE' "
+                    "and c.data_type in ('character varying', 'text', 'character') "
+                    "order by 1, c.ordinal_position"))
         out[r[0]].push_back(r[1]);
     return out;
 }
@@ -68,9 +71,9 @@ std::vector<std::string> whereValuesOccur(PgConn &conn, const std::vector<std::s
     std::vector<std::string> found;
     for (const auto &[table, columns] : textColumns(conn)) {
         for (const auto &column : columns) {
-            const std::string n = conn.scalar("select count(*) from " + qx::db::quoteIdent(table) +
-                                              " where " + qx::db::quoteIdent(column) + " in (" +
-                                              list + ")");
+            const std::string n =
+                conn.scalar("select count(*) from " + qx::db::quoteIdent(table) + " where " +
+                            qx::db::quoteIdent(column) + " in (" + list + ")");
             if (n != "0")
                 found.push_back(table + "." + column);
         }
@@ -107,9 +110,11 @@ struct Expectation
 
 // What the work windows of the main demo member find: counts, bindings, and ledgers that add up.
 const Expectation kQvdemo[] = {
-    {"six sites in progress", "select count(*) from site where member_mid = 'QVDEMO' and seuse <> '1'", "6"},
+    {"six sites in progress",
+     "select count(*) from site where member_mid = 'QVDEMO' and seuse <> '1'", "6"},
     {"every site has its additional data",
-     "select count(*) from site s join sitenote n using (member_mid, scode) where n.sskumk > 0", "6"},
+     "select count(*) from site s join sitenote n using (member_mid, scode) where n.sskumk > 0",
+     "6"},
     {"forty workers", "select count(*) from labor where member_mid = 'QVDEMO'", "40"},
     {"twelve months of payroll for every site",
      "select count(*) from (select wmscode from workmon group by wmscode "
@@ -135,7 +140,8 @@ const Expectation kQvdemo[] = {
      "select string_agg(puid || ':' || coalesce(puscode, ''), ',' order by puid) from puser",
      "CHOIMJ:,HANJH:S26001,LEESH:S25101,PARKJS:"},
     {"bound sites exist",
-     "select count(*) from puser p join site s on s.member_mid = p.member_mid and s.scode = p.puscode",
+     "select count(*) from puser p join site s on s.member_mid = p.member_mid and s.scode = "
+     "p.puscode",
      "2"},
     {"the restricted user's read-only and closed menus",
      "select string_agg(mncode || '=' || mnlimit, ',' order by mncode) from menulimit "
@@ -178,8 +184,10 @@ const Expectation kQvdemo[] = {
      "dkdate, dkseq) where k.dkseq is null",
      "0"},
     {"level-2 work types belong to a level 1 and a partial-responsibility team",
-     "select count(*) from gmsubconst s left join gmsubconstup u on u.member_mid = s.member_mid and "
-     "u.gsuscode = s.gsscode and u.gsugubn = '1' and u.gsusucode = s.gslsucode left join customer c "
+     "select count(*) from gmsubconst s left join gmsubconstup u on u.member_mid = s.member_mid "
+     "and "
+     "u.gsuscode = s.gsscode and u.gsugubn = '1' and u.gsusucode = s.gslsucode left join customer "
+     "c "
      "on c.member_mid = s.member_mid and c.ccode = s.gslsucodeup where u.gsusucode is null or "
      "c.cchk is distinct from '1'",
      "0"},
@@ -193,7 +201,8 @@ const Expectation kQvdemo[] = {
     {"no line is billed beyond its contract",
      "select count(*) from gmbucon c where (select coalesce(sum(bdqty), 0) from gmbudem d "
      "where d.member_mid = c.member_mid and d.bdscode = c.bcscode and d.bdccode = c.bccode and "
-     "d.bdsucode1 = c.bcsucode1 and d.bdsucode2 = c.bcsucode2 and d.bdsucode3 = c.bcsucode3) > c.bcqty",
+     "d.bdsucode1 = c.bcsucode1 and d.bdsucode2 = c.bcsucode2 and d.bdsucode3 = c.bcsucode3) > "
+     "c.bcqty",
      "0"},
     {"meal tables total their worker rows",
      "select count(*) from gmetcmast m where m.emkumk <> (select sum(edkumk1 + edkumk2 + edkumk3) "
@@ -202,7 +211,8 @@ const Expectation kQvdemo[] = {
      "d.edccode like 'Z%')))",
      "0"},
     {"team execution pays what the payroll says",
-     "select count(*) from gmbuexe e where e.bebcode = '001' and e.beupr <> (select coalesce(sum(wmkum), 0) "
+     "select count(*) from gmbuexe e where e.bebcode = '001' and e.beupr <> (select "
+     "coalesce(sum(wmkum), 0) "
      "from workmon w where w.member_mid = e.member_mid and w.wmscode = e.bescode and w.wmnal = "
      "e.bedate and w.wmccode = e.beccode)",
      "0"},
@@ -217,7 +227,8 @@ const Expectation kQvdemo[] = {
      "0"},
     {"the management attendance list finds the staff of the service company",
      "select count(*) from labor la join gmocctype g on g.member_mid = la.member_mid and g.ocode = "
-     "la.locode join site s on s.member_mid = la.member_mid and s.scode = la.lscode join puser p on "
+     "la.locode join site s on s.member_mid = la.member_mid and s.scode = la.lscode join puser p "
+     "on "
      "p.member_mid = s.member_mid and p.puid = s.spm where la.lccode = (select ncbigo1 from "
      "gmnmconfig where member_mid = la.member_mid) and la.lcomcode = '00' and g.ooption1 in "
      "('1', '2', '3', '4', '5', '6', '8', '9')",
@@ -238,22 +249,24 @@ TEST_F(DemoData, MainMemberHasWhatTheWindowsNeed)
 TEST_F(DemoData, EveryCodeTableIsFilled)
 {
     // The twelve code tables of the base-data windows, and the tables they look codes up in.
-    const char *tables[] = {"sitetype", "gmitemnca", "gmitemncb", "gmitemp", "gmitema", "gmitemb",
-                            "gmitems", "gmocctype", "gmitemncv", "gmitembu", "custtype",
-                            "customeroption", "occtype", "customer", "bank", "branch", "nmconf",
-                            "gmnmconfig", "roomitem", "beday", "betime", "betime2", "betime3",
-                            "company", "enter", "prgmenu"};
+    const char *tables[] = {"sitetype", "gmitemnca",      "gmitemncb",  "gmitemp",   "gmitema",
+                            "gmitemb",  "gmitems",        "gmocctype",  "gmitemncv", "gmitembu",
+                            "custtype", "customeroption", "occtype",    "customer",  "bank",
+                            "branch",   "nmconf",         "gmnmconfig", "roomitem",  "beday",
+                            "betime",   "betime2",        "betime3",    "company",   "enter",
+                            "prgmenu"};
     for (auto *db : {demo.get(), second.get()}) {
         PgConn conn(db->dsn());
         for (const char *t : tables)
             EXPECT_NE(conn.scalar(std::string("select count(*) from ") + t), "0")
                 << t << " in " << db->name();
         // The per-site lists exist for every site.
-        EXPECT_EQ(conn.scalar("select count(*) from site s where not exists (select 1 from gmitembu b "
-                              "where b.member_mid = s.member_mid and b.ibuscode = s.scode) or not "
-                              "exists (select 1 from gmitemncv v where v.member_mid = s.member_mid "
-                              "and v.incvscode = s.scode)"),
-                  "0")
+        EXPECT_EQ(
+            conn.scalar("select count(*) from site s where not exists (select 1 from gmitembu b "
+                        "where b.member_mid = s.member_mid and b.ibuscode = s.scode) or not "
+                        "exists (select 1 from gmitemncv v where v.member_mid = s.member_mid "
+                        "and v.incvscode = s.scode)"),
+            "0")
             << db->name();
     }
 }
@@ -261,9 +274,10 @@ TEST_F(DemoData, EveryCodeTableIsFilled)
 TEST_F(DemoData, PasswordsAreMaskedAndHashed)
 {
     PgConn b(base->dsn());
-    EXPECT_EQ(rows(b, "select mid, mpw, mserver, mmspw from member order by mid"),
-              (std::vector<std::vector<std::string>>{{"QVDEMO", "********", "127.0.0.1", "********"},
-                                                     {"QVSECOND", "********", "127.0.0.1", "********"}}));
+    EXPECT_EQ(
+        rows(b, "select mid, mpw, mserver, mmspw from member order by mid"),
+        (std::vector<std::vector<std::string>>{{"QVDEMO", "********", "127.0.0.1", "********"},
+                                               {"QVSECOND", "********", "127.0.0.1", "********"}}));
     const std::map<std::string, std::string> memberPassword = {{"QVDEMO", "demo1234"},
                                                                {"QVSECOND", "demo5678"}};
     for (const auto &r : rows(b, "select mid, mpw_hash from member_secret order by mid"))
@@ -274,12 +288,14 @@ TEST_F(DemoData, PasswordsAreMaskedAndHashed)
         TestDatabase *db;
         const char *member, *memberPw, *adminPw, *userPw;
     };
-    for (const Tenant &t : {Tenant{demo.get(), "QVDEMO", "demo1234", "admin1234", "pass1234"},
-                            Tenant{second.get(), "QVSECOND", "demo5678", "admin5678", "pass5678"}}) {
+    for (const Tenant &t :
+         {Tenant{demo.get(), "QVDEMO", "demo1234", "admin1234", "pass1234"},
+          Tenant{second.get(), "QVSECOND", "demo5678", "admin5678", "pass5678"}}) {
         PgConn conn(t.db->dsn());
-        EXPECT_EQ(conn.scalar("select string_agg(mid || ':' || mpw || ':' || mmsid || ':' || mmspw, ',') "
-                              "from member"),
-                  std::string(t.member) + ":********:ADMIN:********");
+        EXPECT_EQ(
+            conn.scalar("select string_agg(mid || ':' || mpw || ':' || mmsid || ':' || mmspw, ',') "
+                        "from member"),
+            std::string(t.member) + ":********:ADMIN:********");
         EXPECT_EQ(conn.scalar("select count(*) from puser where pupw <> '********'"), "0");
         auto secret = rows(conn, "select mpw_hash, mmspw_hash from member_secret");
         ASSERT_EQ(secret.size(), 1u);
@@ -290,8 +306,9 @@ TEST_F(DemoData, PasswordsAreMaskedAndHashed)
             c = char(std::toupper(static_cast<unsigned char>(c)));
         EXPECT_TRUE(qx::db::verifyPassword(secret[0][1], upper));
         EXPECT_FALSE(qx::db::verifyPassword(secret[0][1], t.adminPw));
-        const auto users = rows(conn, "select p.puid, s.pupw_hash from puser p left join puser_secret s "
-                                      "using (member_mid, puid) order by 1");
+        const auto users =
+            rows(conn, "select p.puid, s.pupw_hash from puser p left join puser_secret s "
+                       "using (member_mid, puid) order by 1");
         ASSERT_FALSE(users.empty());
         for (const auto &u : users)
             EXPECT_TRUE(qx::db::verifyPassword(u[1], t.userPw)) << u[0];
@@ -316,15 +333,17 @@ TEST_F(DemoData, MembersNeverShareARow)
         PgConn conn(s.db->dsn());
         // The member column leads the primary key of every member table: it holds only the
         // database's own member.
-        const auto keyed = rows(conn,
+        const auto keyed = rows(
+            conn,
             "select c.relname, a.attname from pg_index i join pg_class c on c.oid = i.indrelid "
-            "join pg_namespace n on n.oid = c.relnamespace join pg_attribute a on a.attrelid = c.oid "
+            "join pg_namespace n on n.oid = c.relnamespace join pg_attribute a on a.attrelid = "
+            "c.oid "
             "and a.attnum = i.indkey[0] where i.indisprimary and n.nspname = 'public' and "
             "c.relname not in ('prgmenu', 'notice', 'schema_migrations') order by 1");
         ASSERT_GT(keyed.size(), 50u);
         for (const auto &k : keyed) {
             EXPECT_EQ(conn.scalar("select count(*) from " + qx::db::quoteIdent(k[0]) + " where " +
-                                  qx::db::quoteIdent(k[1]) + " <> $1",
+                                      qx::db::quoteIdent(k[1]) + " <> $1",
                                   {s.own}),
                       "0")
                 << k[0] << "." << k[1] << " in " << s.db->name();
@@ -343,7 +362,8 @@ TEST_F(DemoData, MembersNeverShareARow)
 std::string digest(PgConn &conn, const std::string &table, const std::string &where)
 {
     return conn.scalar("select count(*) || ':' || coalesce(md5(string_agg(t::text, '|' order by "
-                       "t::text)), '') from " + table + " t where " + where);
+                       "t::text)), '') from " +
+                       table + " t where " + where);
 }
 
 TEST(BigDemo, AddsFiveYearsForEachSiteAndReplacesThemOnASecondRun)
@@ -354,10 +374,10 @@ TEST(BigDemo, AddsFiveYearsForEachSiteAndReplacesThemOnASecondRun)
     {
         const char *table, *siteColumn;
     };
-    const Ledger ledgers[] = {{"gmdkumk", "dkscode"}, {"workmon", "wmscode"},
+    const Ledger ledgers[] = {{"gmdkumk", "dkscode"},     {"workmon", "wmscode"},
                               {"gmetcdetail", "edscode"}, {"gmbudem", "bdscode"},
-                              {"gmjjinput", "cjscode"}, {"gmnoimdem", "ndscode"},
-                              {"site", "scode"}, {"labor", "lscode"}};
+                              {"gmjjinput", "cjscode"},   {"gmnoimdem", "ndscode"},
+                              {"site", "scode"},          {"labor", "lscode"}};
     std::map<std::string, std::string> regular;
     for (const auto &l : ledgers)
         regular[l.table] = digest(conn, l.table, std::string(l.siteColumn) + " not like 'BIG%'");
@@ -365,11 +385,12 @@ TEST(BigDemo, AddsFiveYearsForEachSiteAndReplacesThemOnASecondRun)
     qx::db::fillBigDemo(conn, "QVDEMO", 2);
 
     const Expectation expected[] = {
-        {"two big sites", "select string_agg(scode, ',' order by scode) from site where scode like 'BIG%'",
+        {"two big sites",
+         "select string_agg(scode, ',' order by scode) from site where scode like 'BIG%'",
          "BIG0001,BIG0002"},
         {"thirty workers a site", "select count(*) from labor where lscode like 'BIG%'", "60"},
-        {"payroll: sites x workers x 60 months", "select count(*) from workmon where wmscode like 'BIG%'",
-         "3600"},
+        {"payroll: sites x workers x 60 months",
+         "select count(*) from workmon where wmscode like 'BIG%'", "3600"},
         {"sixty months of payroll for each site",
          "select string_agg(n::text, ',') from (select count(distinct wmnal) n from workmon "
          "where wmscode like 'BIG%' group by wmscode) x",
@@ -382,7 +403,8 @@ TEST(BigDemo, AddsFiveYearsForEachSiteAndReplacesThemOnASecondRun)
         {"the big sites' cash never runs negative",
          "select count(*) from (select sum(sum(dkinput - dkoutpt + case when dkgubun = '2' then "
          "dkoutpt else 0 end)) over (partition by dkscode order by substr(dkdate, 1, 6)) bal from "
-         "gmdkumk where dkscode like 'BIG%' group by dkscode, substr(dkdate, 1, 6)) x where bal < 0",
+         "gmdkumk where dkscode like 'BIG%' group by dkscode, substr(dkdate, 1, 6)) x where bal < "
+         "0",
          "0"},
         {"a meal row per payroll row", "select count(*) from gmetcdetail where edscode like 'BIG%'",
          "3600"},
