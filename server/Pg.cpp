@@ -44,7 +44,7 @@ DbFailure Connection::failureOf(const PGresult *res)
     f.hint = field(PG_DIAG_MESSAGE_HINT);
     f.sqlstate = field(PG_DIAG_SQLSTATE);
     // The backend is gone (terminated, shutting down) even when libpq has not seen the end yet.
-    if (f.sqlstate.rfind("08", 0) == 0 || f.sqlstate.rfind("57P", 0) == 0)
+    if (f.sqlstate == "57P01" || f.sqlstate == "57P02" || f.sqlstate == "57P03")
         m_broken = true;
     if (PQstatus(m_conn) != CONNECTION_OK) {
         m_broken = true;

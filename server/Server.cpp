@@ -93,6 +93,9 @@ grpc::StatusCode codeOf(const std::string &s)
         return StatusCode::UNAUTHENTICATED;
     if (s == state::kTooManyAttempts)
         return StatusCode::RESOURCE_EXHAUSTED;
+    // 08P01 is a client's fault (parameters that do not match the command), not a lost link.
+    if (s == "08P01")
+        return StatusCode::INVALID_ARGUMENT;
     if (s == state::kUnavailable || cls == "08" || s == "57P01" || s == "57P02" || s == "57P03")
         return StatusCode::UNAVAILABLE;
     if (s == state::kCommandRefused || s == state::kFunctionRefused || s == "42501")

@@ -132,7 +132,9 @@ grpc::Status SessionService::Login(grpc::ServerContext *, const qorvanex::v1::Lo
         log.setOutcome(text);
         return grpc::Status::OK;
     };
-    if (!m_backend.loginLimiter.allow(req->member_id() + '\n' + req->user_id()))
+    // The administrator id compares trimmed: blanks around an id must not buy fresh attempts.
+    if (!m_backend.loginLimiter.allow(req->member_id() + '\n' +
+                                      upperAscii(trimBlanks(req->user_id()))))
         return rateLimited(log);
 
     const std::string database = m_backend.databaseOf(req->member_id());

@@ -230,6 +230,10 @@ TEST_F(Login, AttemptsAreRateLimitedPerMemberAndUser)
     }
     EXPECT_GT(refused, 0);
     EXPECT_EQ(lastError.sqlstate(), "QX011");
+    // Blanks around the id (which the administrator check trims) buy no fresh attempts.
+    grpc::Status st;
+    client.login("NOSUCH", "x", " hanjh\t", "x", &st);
+    EXPECT_EQ(st.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED);
     // Another user of the member is not held up by it.
     EXPECT_EQ(tenantClient().login(kDemo, kDemoPw, "LEESH", kUserPw).outcome(),
               LoginResponse::OK_USER);

@@ -217,6 +217,7 @@ TEST_F(Provider, ErrorsCarryTheDatabaseFieldsAndTheServerKeepsServing)
         {"select * from no_such_table", "42P01", "relation \"no_such_table\" does not exist"},
         {"select 1 / 0", "22012", "division by zero"},
         {"select nosuchcolumn from site", "42703", "nosuchcolumn"},
+        {"select $1::int + $2::int", "08P01", "bind message supplies 0 parameters"},
     };
     for (const auto &c : cases) {
         auto r = user->read(c.sql);
