@@ -1,6 +1,5 @@
 #include "MenuRights.h"
 
-#include <QSet>
 
 using namespace Qt::StringLiterals;
 
@@ -26,9 +25,11 @@ MenuState computeMenuRights(const QList<MenuEntry> &menu, const QList<MenuLimitR
                             const Login &login)
 {
     MenuState state;
-    QSet<QString> names;
+    // Rights name their item without regard to case: the member's catalogue may hold
+    // "GMJUNINOUT" for the item mitmGmJunInOut.
+    QHash<QString, QString> names;
     for (const auto &e : menu)
-        names.insert(e.name);
+        names.insert(e.name.toLower(), e.name);
 
     if (login.isAdmin) {
         // The administrator maintains users; the member's work is done by users.
@@ -55,8 +56,8 @@ MenuState computeMenuRights(const QList<MenuEntry> &menu, const QList<MenuLimitR
         if (row.memberId != login.memberId || row.programCode != kProgramCode ||
             row.userId != login.userId)
             continue;
-        const QString name = u"mitm"_s + row.menuCode;
-        if (!names.contains(name))
+        const QString name = names.value((u"mitm"_s + row.menuCode.trimmed()).toLower());
+        if (name.isEmpty())
             continue; // a right for an item this program does not have
         bool ok = false;
         int limit = row.limit.trimmed().toInt(&ok);

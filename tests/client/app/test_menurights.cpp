@@ -67,6 +67,8 @@ TEST(MenuRights, LimitsApplyToTheirOwnUserAndProgramOnly)
         {row(u"GmJunInOut"_s, u"1"_s), u"mitmGmJunInOut"_s, ReadOnly, true},
         {row(u"GmPay"_s, u"2"_s), u"mitmGmPay"_s, NoAccess, false},
         {row(u"GmEtc"_s, u"0"_s), u"mitmGmEtc"_s, FullAccess, true},
+        {row(u"GMJUNINOUT"_s, u"1"_s), u"mitmGmJunInOut"_s, ReadOnly, true}, // any case
+        {row(u"GmInputTotal"_s, u"2"_s), u"mitmGmInputTotal"_s, NoAccess, false},
         {row(u"GmPay"_s, u"2"_s, u"LEE"_s), u"mitmGmPay"_s, FullAccess, true},          // other user
         {row(u"GmPay"_s, u"2"_s, u"KIM"_s, u"20"_s), u"mitmGmPay"_s, FullAccess, true}, // other program
         {row(u"GmPay"_s, u"x"_s), u"mitmGmPay"_s, NoAccess, false}, // unreadable: fail closed
