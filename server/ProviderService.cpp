@@ -239,8 +239,14 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 }
             }
             else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+                // The end of a single-row read (no rows), or a whole result should libpq have
+                // refused single-row mode.
                 if (!described)
                     describe(res.get());
+                for (int row = 0; row < PQntuples(res.get()); ++row) {
+                    appendRow(res.get(), row, isBytes, batch.add_rows(), &batchBytes);
+                    ++total;
+                }
             }
             else if (!failure) {
                 failure = conn.failureOf(res.get());

@@ -264,7 +264,10 @@ TEST_F(Provider, RefusedCommandsRunNothingAndLeaveTheConnectionAsItWas)
             EXPECT_FALSE(c->execute({{sql, {}}}).ok()) << sql;
         }
     }
-    auto r = user->read("select current_user, current_setting('work_mem'), "
+    // A session that logs in now gets the same pooled connection, as it was before.
+    ServerClient fresh(servers->tenant->address());
+    ASSERT_EQ(fresh.login(kDemo, kDemoPw, "CHOIMJ", kUserPw).outcome(), LoginResponse::OK_USER);
+    auto r = fresh.read("select current_user, current_setting('work_mem'), "
                         "current_setting('search_path'), "
                         "(select count(*) from pg_locks where locktype = 'advisory'), "
                         "(select count(*) from pg_prepared_statements), "
