@@ -51,6 +51,8 @@ public:
     Sql &bind(const QString &name, const char *value);
     Sql &bind(const QString &name, const std::string &value);
     Sql &bind(const QString &name, const Decimal &value);
+    // Bytes travel as binary (bytea), not as text.
+    Sql &bind(const QString &name, const QByteArray &value) { return bind(name, QVariant(value)); }
     Sql &bind(const QString &name, int value) { return bind(name, QVariant(value)); }
     Sql &bind(const QString &name, qint64 value) { return bind(name, QVariant(value)); }
     Sql &bind(const QString &name, double value) { return bind(name, QVariant(value)); }
