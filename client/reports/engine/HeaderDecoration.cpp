@@ -126,15 +126,18 @@ HeaderDecoration decorateHeader(const HeaderDecorationInput &input)
     if (boxes && d.bandHeight < lowest + bottomGap)
         d.bandHeight = lowest + bottomGap;
 
+    // The captions are 12 high and their values 17; set from the top, caption and value share a
+    // baseline, as printed labels do, instead of the values sitting lower than their captions.
     const qreal h = d.bandHeight;
+    const Qt::Alignment topCentre = Qt::AlignHCenter | Qt::AlignTop;
     d.labels << DecorationLabel{QStringLiteral("qlblDate"), QRectF(w - 135, h - 13, 70, 12),
-                                QStringLiteral("출력일자 : ")}
+                                QStringLiteral("출력일자 : "), 9, false, topCentre}
              << DecorationLabel{QStringLiteral("qlblPageNo"), QRectF(w - 135, h - 26, 70, 12),
-                                QStringLiteral("페 이 지 : ")}
+                                QStringLiteral("페 이 지 : "), 9, false, topCentre}
              << DecorationLabel{QStringLiteral("qlblDate2"), QRectF(w - 65, h - 13, 64, 17),
-                                dottedDate(input.today)};
+                                dottedDate(input.today), 9, false, topCentre};
     DecorationLabel page{pageNumberLabelName, QRectF(w - 65, h - 26, 64, 17), QString()};
-    page.alignment = Qt::AlignRight | Qt::AlignVCenter;
+    page.alignment = Qt::AlignRight | Qt::AlignTop;
     page.isPageNumber = true;
     d.labels << page;
     return d;

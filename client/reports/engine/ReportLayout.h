@@ -50,6 +50,11 @@ enum class ColumnKind { RowNumber, Narrow, Code, Date, Name, Text, Amount, Quant
 
 struct Column
 {
+    Column() = default;
+    Column(const QString &columnId, ColumnKind columnKind, qreal columnWeight = 1)
+        : id(columnId), kind(columnKind), weight(columnWeight)
+    {}
+
     QString id;
     ColumnKind kind = ColumnKind::Text;
     qreal weight = 1;   // share of spare width among Name and Text columns

@@ -40,7 +40,7 @@ void paintText(QPainter &painter, const PageItem &item, qreal k, FontCache &font
     const qreal block = lineHeight * item.lines.size();
     qreal y = rect.top() + (rect.height() - block) / 2;
     if (item.alignment & Qt::AlignTop)
-        y = rect.top() + 0.5 * k;
+        y = rect.top();
     else if (item.alignment & Qt::AlignBottom)
         y = rect.bottom() - block;
     const Qt::Alignment horizontal = item.alignment & Qt::AlignHorizontal_Mask;

@@ -1,0 +1,202 @@
+#include "GMQ31010.h"
+
+#include "CommonProcs.h"
+#include "HeaderDecoration.h"
+#include "ReportFormat.h"
+
+#include <memory>
+
+namespace qx::reports {
+
+namespace {
+
+const QString paramSiteCode = QStringLiteral("site.code");
+const QString paramSiteName = QStringLiteral("site.name");
+const QString paramPeriodFrom = QStringLiteral("period.from");
+const QString paramPeriodTo = QStringLiteral("period.to");
+const QString paramBroughtForward = QStringLiteral("preKumk");
+
+const QString colDate = QStringLiteral("date");
+const QString colItem = QStringLiteral("item");
+const QString colDescription = QStringLiteral("desc");
+const QString colIn = QStringLiteral("in");
+const QString colOut = QStringLiteral("out");
+const QString colBalance = QStringLiteral("bal");
+const QString colRemark = QStringLiteral("rem");
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
+}
+
+// A corporate-card payment is booked as a payment and, through dkinput2, as a receipt of the
+// same amount, so it leaves the site's cash unchanged. The window's record set carries dkinput2;
+// a source without it is read from the payment kind.
+Decimal cardReceipt(const BandContext &c)
+{
+    if (c.hasField(QStringLiteral("dkinput2")))
+        return c.number(QStringLiteral("dkinput2"));
+    if (c.text(QStringLiteral("dkgubun")).trimmed() == u"2")
+        return c.number(QStringLiteral("dkoutpt"));
+    return Decimal();
+}
+
+Band pageHeader()
+{
+    Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
+    b.decorate = true;
+    // The site and period sit on the two bottom rows, level with the print date and page number
+    // of the decoration, and stay there when the approval boxes make the band grow.
+    auto caption = [](const QString &text, qreal top) {
+        return label(text)
+            .placePx(0, top, 44, 13)
+            .anchoredBottom()
+            .aligned(Qt::AlignLeft | Qt::AlignTop)
+            .wrapping(false);
+    };
+    auto value = [](const QString &name, qreal top, ValueFunction fn) {
+        return expression(std::move(fn))
+            .named(name)
+            .placePx(46, top, 360, 13)
+            .anchoredBottom()
+            .aligned(Qt::AlignLeft | Qt::AlignTop)
+            .wrapping(false);
+    };
+    b.elements << caption(QStringLiteral("현 장:"), -26)
+               << value(QStringLiteral("qrlSite"), -26,
+                        [](const BandContext &c) {
+                            return QVariant(u'[' + c.param(paramSiteCode).toString()
+                                            + QStringLiteral("] ")
+                                            + c.param(paramSiteName).toString());
+                        })
+               << caption(QStringLiteral("기 간:"), -13)
+               << value(QStringLiteral("qrlPeriod"), -13, [](const BandContext &c) {
+                      return QVariant(dottedDate(c.param(paramPeriodFrom).toString())
+                                      + QStringLiteral(" ~ ")
+                                      + dottedDate(c.param(paramPeriodTo).toString()));
+                  });
+    return b;
+}
+
+Band columnHeader()
+{
+    Band b(QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader);
+    b.elements << label(QStringLiteral("날짜")).at(colDate)
+               << label(QStringLiteral("항목")).at(colItem)
+               << label(QStringLiteral("사용내역")).at(colDescription)
+               << label(QStringLiteral("입금")).at(colIn)
+               << label(QStringLiteral("출금")).at(colOut)
+               << label(QStringLiteral("잔액")).at(colBalance)
+               << label(QStringLiteral("비고")).at(colRemark);
+    return b;
+}
+
+Band broughtForward()
+{
+    Band b(QStringLiteral("QRGroup1"), BandKind::GroupHeader);
+    b.elements << label(QStringLiteral("이월금액")).at(colDate, 3)
+               << label(QString()).at(colIn)
+               << label(QString()).at(colOut)
+               << expression([](const BandContext &c) { return c.param(paramBroughtForward); },
+                             maskAmount)
+                      .named(QStringLiteral("qrlPreKumk"))
+                      .at(colBalance)
+               << label(QString()).at(colRemark);
+    return b;
+}
+
+Band detail(std::shared_ptr<Decimal> balance)
+{
+    Band b(QStringLiteral("DetailBand1"), BandKind::Detail);
+    b.elements << field(QStringLiteral("DKDATE"), maskDate).at(colDate)
+               << field(QStringLiteral("IANAME")).at(colItem)
+               << field(QStringLiteral("DKJUKYO")).at(colDescription)
+               << field(QStringLiteral("dkinput"), maskAmount).at(colIn)
+               << field(QStringLiteral("DKOUTPT"), maskAmount).at(colOut)
+               << expression([balance](const BandContext &) { return QVariant::fromValue(*balance); },
+                             maskAmount)
+                      .named(QStringLiteral("qrlBalance"))
+                      .at(colBalance)
+               << field(QStringLiteral("DKREM")).at(colRemark);
+    return b;
+}
+
+Band summary()
+{
+    Band b(QStringLiteral("SummaryBand1"), BandKind::Summary);
+    b.elements << label(QStringLiteral("합   계")).at(colDate, 3)
+               << sum(QStringLiteral("dkinput"), maskAmountShort).named(QStringLiteral("qrsInput")).at(colIn)
+               << sum(QStringLiteral("dkoutpt"), maskAmountShort).named(QStringLiteral("qrsOutput")).at(colOut)
+               << label(QString()).at(colBalance)
+               << label(QString()).at(colRemark);
+    return b;
+}
+
+} // namespace
+
+ReportArguments GMQ31010Context::arguments() const
+{
+    ReportArguments a;
+    a.data = lines;
+    const QString month = QString::number(year).rightJustified(4, u'0') + twoDigits(this->month);
+    a.params.insert(paramSiteCode, siteCode);
+    a.params.insert(paramSiteName, siteName);
+    a.params.insert(paramPeriodFrom, month + QStringLiteral("01"));
+    a.params.insert(paramPeriodTo, month + twoDigits(DaysInMonth(year, this->month)));
+    a.params.insert(paramBroughtForward, QVariant::fromValue(broughtForward));
+    return a;
+}
+
+QString TfrmGMQ31010::title(int year, int month)
+{
+    return QString::number(year) + QStringLiteral("년 ") + twoDigits(month)
+           + QStringLiteral("월 전도금 출납관리");
+}
+
+ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
+{
+    ReportLayout L;
+    L.code = code;
+    L.className = className;
+    L.componentName = QStringLiteral("qrGMQ31010");
+    L.title = QStringLiteral("전도금 출납관리");
+    L.page.paper = Paper::A4;
+    L.page.orientation = Orientation::Portrait;
+    L.data = arguments.data;
+    L.sources = arguments.sources;
+    L.params = arguments.params;
+
+    L.columnSets = {{QString(),
+                     {{colDate, ColumnKind::Date},
+                      {colItem, ColumnKind::Name},
+                      {colDescription, ColumnKind::Text, 2.5},
+                      {colIn, ColumnKind::Amount},
+                      {colOut, ColumnKind::Amount},
+                      {colBalance, ColumnKind::Amount},
+                      {colRemark, ColumnKind::Text, 1.2}}}};
+
+    auto balance = std::make_shared<Decimal>();
+    L.bands << pageHeader() << columnHeader() << broughtForward() << detail(balance) << summary();
+
+    // The brought-forward line prints once, before the first line.
+    Group once;
+    once.name = QStringLiteral("QRGroup1");
+    once.header = QStringLiteral("QRGroup1");
+    L.groups << once;
+
+    L.hooks.beforeReport = [balance](const ReportLayout &layout) {
+        *balance = decimalOf(layout.params.value(paramBroughtForward));
+    };
+    L.hooks.beforeBand.insert(QStringLiteral("DetailBand1"), [balance](BandContext &c) {
+        *balance += c.number(QStringLiteral("dkinput")) + cardReceipt(c)
+                    - c.number(QStringLiteral("dkoutpt"));
+    });
+    return L;
+}
+
+void registerAdvanceReports(ReportRegistry &registry)
+{
+    registry.add(TfrmGMQ31010::code, TfrmGMQ31010::className, &TfrmGMQ31010::create);
+}
+
+} // namespace qx::reports

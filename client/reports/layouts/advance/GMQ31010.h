@@ -1,0 +1,47 @@
+#pragma once
+
+#include "Decimal.h"
+#include "ReportRegistry.h"
+
+#include <QString>
+
+namespace qx::reports {
+
+// What the advance-fund window (TfrmGmJunInOut) hands to its cash book when the user previews:
+// the site, the month on screen, the balance brought forward (preKumk of the balance row) and
+// the lines of cdstGmJunInOut in the grid's current order and filter.
+struct GMQ31010Context
+{
+    QString siteCode;
+    QString siteName;
+    int year = 0;
+    int month = 0;
+    Decimal broughtForward;
+    DataSourcePtr lines;
+
+    ReportArguments arguments() const;
+};
+
+// "전도금 출납관리", the month's advance-fund cash book, A4 portrait:
+//   qrbHeader          the decoration, "현 장:" [code] name and "기 간:" first ~ last day
+//   ColumnHeaderBand1  날짜 항목 사용내역 입금 출금 잔액 비고
+//   QRGroup1           "이월금액" with the balance brought forward, once before the lines
+//   DetailBand1        DKDATE (yyyy/mm/dd) IANAME DKJUKYO dkinput DKOUTPT balance DKREM
+//   SummaryBand1       "합   계" with the sums of receipts and payments
+// The balance after each line is the balance brought forward plus every receipt so far
+// (dkinput, and dkinput2: a corporate-card payment counts as a receipt of the same amount)
+// minus every payment so far (dkoutpt).
+class TfrmGMQ31010
+{
+public:
+    static inline const QString code = QStringLiteral("GMQ31010");
+    static inline const QString className = QStringLiteral("TfrmGMQ31010");
+
+    static ReportLayout create(const ReportArguments &arguments);
+    // The title the window gives it: "2024년 03월 전도금 출납관리".
+    static QString title(int year, int month);
+};
+
+void registerAdvanceReports(ReportRegistry &registry);
+
+} // namespace qx::reports
