@@ -38,10 +38,20 @@ void MemoryDataSource::setValue(int row, const QString &name, const QVariant &va
 
 int MemoryDataSource::index(const QString &name) const
 {
+    const void *address = name.constData();
+    const auto cached = m_byAddress.constFind(address);
+    if (cached != m_byAddress.constEnd() && cached->first.size() == name.size())
+        return cached->second;
     auto it = m_index.constFind(name);
     if (it == m_index.constEnd())
         it = m_index.constFind(name.toLower());
-    return it == m_index.constEnd() ? -1 : it.value();
+    const int i = it == m_index.constEnd() ? -1 : it.value();
+    if (!name.isEmpty()) {
+        if (m_byAddress.size() > 256)
+            m_byAddress.clear();
+        m_byAddress.insert(address, qMakePair(name, i));
+    }
+    return i;
 }
 
 bool MemoryDataSource::hasField(const QString &name) const

@@ -57,6 +57,10 @@ private:
 
     QList<Field> m_fields;
     QHash<QString, int> m_index; // lower-case name → column
+    // The engine asks with the same few name strings for every row; looking them up by the
+    // address of their characters spares hashing the text. The key string is kept so that its
+    // characters cannot be freed and their address reused by another name.
+    mutable QHash<const void *, QPair<QString, int>> m_byAddress;
     QList<QVariantList> m_rows;
 };
 

@@ -530,6 +530,13 @@ qreal ReportEngine::Runner::buildCells(const Band &band, int b, BandContext &ctx
             cell.lines = TextMeasurer::paragraphs(cell.text);
         }
 
+        // Clip only what would spill out of its cell; clipping every cell costs the PDF dearly.
+        if (cell.clip && inner > 0) {
+            bool spills = false;
+            for (const QString &l : std::as_const(cell.lines))
+                spills = spills || m_measurer.width(cell.font, l) > inner + 0.01;
+            cell.clip = spills;
+        }
         const qreal textHeight = cell.lines.size() * m_measurer.lineHeight(cell.font);
         if (cell.inColumn) {
             tableRow = std::max(tableRow, (textHeight + 2 * rowPadding) / cell.lines_);

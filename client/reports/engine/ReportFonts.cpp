@@ -124,6 +124,7 @@ struct TextMeasurer::Entry
     std::unique_ptr<QFontMetricsF> metrics;
     QHash<QString, qreal> widths;
     qreal lineHeight = 0;
+    qreal ascent = 0;
 };
 
 TextMeasurer &TextMeasurer::instance()
@@ -141,14 +142,22 @@ TextMeasurer::TextMeasurer() : m_device(8, 8, QImage::Format_ARGB32)
 
 TextMeasurer::Entry &TextMeasurer::entry(const FontSpec &spec)
 {
+    if (m_last && m_lastSpec == spec)
+        return *m_last;
     auto it = m_entries.find(spec);
-    if (it != m_entries.end())
+    if (it != m_entries.end()) {
+        m_lastSpec = spec;
+        m_last = it->get();
         return **it;
+    }
     auto e = std::make_shared<Entry>();
     e->font = ReportFonts::makeFont(spec);
     e->metrics = std::make_unique<QFontMetricsF>(e->font, &m_device);
     e->lineHeight = e->metrics->height() * 25.4 / referenceDpi;
+    e->ascent = e->metrics->ascent() * 25.4 / referenceDpi;
     m_entries.insert(spec, e);
+    m_lastSpec = spec;
+    m_last = e.get();
     return *e;
 }
 
@@ -170,6 +179,11 @@ qreal TextMeasurer::width(const FontSpec &font, const QString &text)
 qreal TextMeasurer::lineHeight(const FontSpec &font)
 {
     return entry(font).lineHeight;
+}
+
+qreal TextMeasurer::ascent(const FontSpec &font)
+{
+    return entry(font).ascent;
 }
 
 QStringList TextMeasurer::paragraphs(const QString &text)

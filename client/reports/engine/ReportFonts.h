@@ -54,6 +54,7 @@ public:
 
     qreal width(const FontSpec &font, const QString &text);
     qreal lineHeight(const FontSpec &font);
+    qreal ascent(const FontSpec &font);
     // Breaks a text into the lines a cell of the given width shows: at line breaks ("\r", "\n"),
     // then between words, then between syllables when a word is wider than the cell. maxLines > 0
     // keeps that many lines and marks the last one cut with "…".
@@ -68,6 +69,9 @@ private:
 
     QImage m_device;
     QHash<FontSpec, std::shared_ptr<Entry>> m_entries;
+    // Most calls in a row ask about the same font.
+    FontSpec m_lastSpec;
+    Entry *m_last = nullptr;
 };
 
 } // namespace qx::reports

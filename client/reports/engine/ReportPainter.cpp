@@ -33,27 +33,38 @@ void paintText(QPainter &painter, const PageItem &item, qreal k, FontCache &font
 {
     if (item.lines.isEmpty() || (item.lines.size() == 1 && item.lines.first().isEmpty()))
         return;
+    TextMeasurer &measurer = TextMeasurer::instance();
     const QRectF rect = scaled(item.rect, k);
     painter.setFont(fonts.font(item.font));
     painter.setPen(item.color);
-    const qreal lineHeight = TextMeasurer::instance().lineHeight(item.font) * k;
+    const qreal lineHeight = measurer.lineHeight(item.font) * k;
+    const qreal ascent = measurer.ascent(item.font) * k;
     const qreal block = lineHeight * item.lines.size();
     qreal y = rect.top() + (rect.height() - block) / 2;
     if (item.alignment & Qt::AlignTop)
         y = rect.top();
     else if (item.alignment & Qt::AlignBottom)
         y = rect.bottom() - block;
-    const Qt::Alignment horizontal = item.alignment & Qt::AlignHorizontal_Mask;
     const qreal pad = item.padding * k;
+    const qreal left = rect.left() + pad;
+    const qreal right = rect.right() - pad;
     if (item.clip) {
         painter.save();
         painter.setClipRect(rect);
     }
+    // Placed from the widths the engine measured rather than through the painter's own text
+    // layout: the same numbers decide where a text goes and whether it fits, and it is several
+    // times faster on long reports.
     for (const QString &line : item.lines) {
-        const QRectF lineRect(rect.left() + pad, y, rect.width() - 2 * pad, lineHeight);
-        painter.drawText(lineRect, int(horizontal ? horizontal : Qt::AlignLeft) | Qt::AlignVCenter
-                                       | Qt::TextDontClip,
-                         line);
+        if (!line.isEmpty()) {
+            qreal x = left;
+            if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+                const qreal width = measurer.width(item.font, line) * k;
+                x = item.alignment & Qt::AlignRight ? right - width
+                                                   : (left + right - width) / 2;
+            }
+            painter.drawText(QPointF(x, y + ascent), line);
+        }
         y += lineHeight;
     }
     if (item.clip)
