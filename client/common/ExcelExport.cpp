@@ -1,0 +1,523 @@
+#include "ExcelExport.h"
+
+#include "CommonProcs.h"
+#include "DataErrors.h"
+#include "LoadMsg.h"
+#include "RecordSet.h"
+#include "RecordSetModel.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QHeaderView>
+#include <QStringList>
+#include <QTemporaryFile>
+
+#include <xlsxwriter.h>
+
+#include <memory>
+
+namespace qx {
+
+namespace {
+
+const QString kCaption = QStringLiteral("EXCEL 저장");
+const QString kNothingToDo = QStringLiteral("작업할 내용이 없습니다.");
+const QString kDone = QStringLiteral(" 저장작업이 완료되었습니다. ");
+const QString kWriting = QStringLiteral(" EXCEL 저장중 ... ");
+
+// Grids longer than this show the progress window while they are written.
+constexpr int kProgressRows = 500;
+// The longest text a spreadsheet cell holds.
+constexpr int kMaxCellText = 32767;
+
+QString plainCaption()
+{
+    return QApplication::applicationDisplayName();
+}
+
+// ---- display patterns -----------------------------------------------------------------------
+// Read as the data layer's formatter reads them, so the sheet shows what the grid shows.
+
+struct PatternSection
+{
+    QString prefix, suffix;
+    int minIntegerDigits = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    bool grouping = false;
+    bool hasDigits = false;
+};
+
+QStringList splitSections(const QString &pattern)
+{
+    QStringList out;
+    QString current;
+    QChar quote;
+    for (QChar c : pattern) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            current += c;
+        } else if (c == u'"' || c == u'\'') {
+            quote = c;
+            current += c;
+        } else if (c == u';') {
+            out.append(current);
+            current.clear();
+        } else {
+            current += c;
+        }
+    }
+    out.append(current);
+    return out;
+}
+
+PatternSection parseSection(const QString &text)
+{
+    PatternSection s;
+    bool inNumber = false, afterPoint = false, numberDone = false;
+    int decimalsSeen = 0;
+    QChar quote;
+    QString *literal = &s.prefix;
+    for (QChar c : text) {
+        if (!quote.isNull()) {
+            if (c == quote)
+                quote = QChar();
+            else
+                *literal += c;
+            continue;
+        }
+        if (c == u'"' || c == u'\'') {
+            quote = c;
+            if (inNumber) {
+                numberDone = true;
+                literal = &s.suffix;
+            }
+            continue;
+        }
+        const bool digit = c == u'0' || c == u'#';
+        if (!numberDone &&
+            (digit || (inNumber && (c == u',' || c == u'.')) || (c == u'.' && !inNumber))) {
+            inNumber = true;
+            s.hasDigits = s.hasDigits || digit;
+            if (c == u'.') {
+                afterPoint = true;
+            } else if (c == u',') {
+                s.grouping = !afterPoint || s.grouping;
+            } else if (afterPoint) {
+                ++decimalsSeen;
+                s.maxDecimals = decimalsSeen;
+                if (c == u'0')
+                    s.minDecimals = decimalsSeen;
+            } else if (c == u'0' || s.minIntegerDigits > 0) {
+                ++s.minIntegerDigits;
+            }
+            continue;
+        }
+        if (inNumber) {
+            numberDone = true;
+            literal = &s.suffix;
+        }
+        *literal += c;
+    }
+    return s;
+}
+
+// A literal text of a number format: quoted, or each character escaped when the text holds a
+// double quote itself.
+QString formatLiteral(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    if (!text.contains(u'"'))
+        return u'"' + text + u'"';
+    QString out;
+    for (QChar c : text)
+        out += u'\\' + QString(c);
+    return out;
+}
+
+QString excelSection(const PatternSection &s)
+{
+    QString out = formatLiteral(s.prefix);
+    if (s.hasDigits) {
+        QString integer;
+        if (s.grouping) {
+            const int digits = std::max(4, s.minIntegerDigits);
+            const QString plain =
+                QString(digits - s.minIntegerDigits, u'#') + QString(s.minIntegerDigits, u'0');
+            for (qsizetype i = 0; i < plain.size(); ++i) {
+                if (i > 0 && (plain.size() - i) % 3 == 0)
+                    integer += u',';
+                integer += plain.at(i);
+            }
+        } else {
+            integer =
+                s.minIntegerDigits > 0 ? QString(s.minIntegerDigits, u'0') : QStringLiteral("#");
+        }
+        out += integer;
+        if (s.maxDecimals > 0)
+            out +=
+                u'.' + QString(s.minDecimals, u'0') + QString(s.maxDecimals - s.minDecimals, u'#');
+    }
+    return out + formatLiteral(s.suffix);
+}
+
+// ---- the workbook ---------------------------------------------------------------------------
+
+struct WorkbookCloser
+{
+    void operator()(lxw_workbook *workbook) const
+    {
+        if (workbook)
+            workbook_close(workbook);
+    }
+};
+
+uint8_t horizontalAlign(Qt::Alignment alignment)
+{
+    if (alignment & Qt::AlignRight)
+        return LXW_ALIGN_RIGHT;
+    if (alignment & Qt::AlignHCenter)
+        return LXW_ALIGN_CENTER;
+    return LXW_ALIGN_LEFT;
+}
+
+lxw_color_t lxwColor(const QColor &color)
+{
+    return lxw_color_t(color.rgb() & 0xFFFFFF);
+}
+
+// The cell formats of a sheet, one per distinct look.
+class FormatCache
+{
+public:
+    explicit FormatCache(lxw_workbook *workbook) : m_workbook(workbook) {}
+
+    lxw_format *cell(Qt::Alignment alignment, const QString &numberFormat,
+                     const GridCellStyle &style)
+    {
+        const QString key =
+            QStringLiteral("%1|%2|%3|%4|%5")
+                .arg(int(alignment & Qt::AlignHorizontal_Mask))
+                .arg(numberFormat)
+                .arg(style.background.isValid() ? style.background.name() : QString())
+                .arg(style.text.isValid() ? style.text.name() : QString())
+                .arg(style.bold);
+        if (lxw_format *known = m_formats.value(key))
+            return known;
+        lxw_format *format = workbook_add_format(m_workbook);
+        format_set_align(format, horizontalAlign(alignment));
+        format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
+        if (!numberFormat.isEmpty())
+            format_set_num_format(format, numberFormat.toUtf8().constData());
+        if (style.background.isValid())
+            format_set_bg_color(format, lxwColor(style.background));
+        if (style.text.isValid())
+            format_set_font_color(format, lxwColor(style.text));
+        if (style.bold)
+            format_set_bold(format);
+        m_formats.insert(key, format);
+        return format;
+    }
+
+    lxw_format *title()
+    {
+        if (!m_title) {
+            m_title = workbook_add_format(m_workbook);
+            format_set_bold(m_title);
+            format_set_align(m_title, LXW_ALIGN_CENTER);
+            format_set_align(m_title, LXW_ALIGN_VERTICAL_CENTER);
+            format_set_text_wrap(m_title);
+            format_set_border(m_title, LXW_BORDER_THIN);
+            format_set_bg_color(m_title, 0xF0F0F0);
+        }
+        return m_title;
+    }
+
+private:
+    lxw_workbook *m_workbook;
+    QHash<QString, lxw_format *> m_formats;
+    lxw_format *m_title = nullptr;
+};
+
+QString lxwMessage(lxw_error error)
+{
+    return QString::fromUtf8(lxw_strerror(error));
+}
+
+lxw_error writeText(lxw_worksheet *sheet, lxw_row_t row, lxw_col_t col, const QString &text,
+                    lxw_format *format)
+{
+    if (text.isEmpty())
+        return worksheet_write_blank(sheet, row, col, format);
+    return worksheet_write_string(sheet, row, col, text.left(kMaxCellText).toUtf8().constData(),
+                                  format);
+}
+
+bool writeSheet(const QString &fileName, const data::RecordSet &recordSet,
+                const QList<ExcelColumn> &columns, const RecordSetGrid::RowPainter &cellColours,
+                QString *error)
+{
+    lxw_workbook_options options{};
+    // Rows go out as they are written, so a long ledger does not sit in memory twice.
+    options.constant_memory = LXW_TRUE;
+    const QByteArray encodedName = QFile::encodeName(fileName);
+    std::unique_ptr<lxw_workbook, WorkbookCloser> workbook(
+        workbook_new_opt(encodedName.constData(), &options));
+    if (!workbook) {
+        *error = QStringLiteral("the workbook could not be started");
+        return false;
+    }
+    lxw_worksheet *sheet = workbook_add_worksheet(workbook.get(), nullptr);
+    if (!sheet) {
+        *error = QStringLiteral("the sheet could not be added");
+        return false;
+    }
+    FormatCache formats(workbook.get());
+
+    std::vector<int> fields;
+    for (int c = 0; c < columns.size(); ++c) {
+        const ExcelColumn &column = columns.at(c);
+        fields.push_back(column.fieldName.isEmpty() ? -1 : recordSet.fieldIndex(column.fieldName));
+        worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), std::max(column.width, 0),
+                                    nullptr);
+    }
+
+    lxw_error status = LXW_NO_ERROR;
+    for (int c = 0; c < columns.size() && status == LXW_NO_ERROR; ++c)
+        status = writeText(sheet, 0, lxw_col_t(c), columns.at(c).title, formats.title());
+    worksheet_freeze_panes(sheet, 1, 0);
+
+    const int rows = recordSet.recordCount();
+    for (int r = 0; r < rows && status == LXW_NO_ERROR; ++r) {
+        const data::Record record = recordSet.record(r);
+        const lxw_row_t sheetRow = lxw_row_t(r + 1);
+        for (int c = 0; c < columns.size() && status == LXW_NO_ERROR; ++c) {
+            const ExcelColumn &column = columns.at(c);
+            GridCellStyle style;
+            if (cellColours) {
+                GridColumn gridColumn;
+                gridColumn.fieldName = column.fieldName;
+                gridColumn.title = column.title;
+                gridColumn.width = column.width;
+                gridColumn.alignment = column.alignment;
+                cellColours(record, gridColumn, style);
+            }
+            const int field = fields[size_t(c)];
+            if (field < 0) {
+                if (style.background.isValid())
+                    status =
+                        worksheet_write_blank(sheet, sheetRow, lxw_col_t(c),
+                                              formats.cell(column.alignment, QString(), style));
+                continue;
+            }
+            const data::Field value = record.fieldByName(recordSet.fieldDef(field).name);
+            const bool number = data::isNumericType(value.type()) && !column.asText;
+            if (number) {
+                lxw_format *format = formats.cell(column.alignment, column.numberFormat, style);
+                status = value.isNull()
+                             ? worksheet_write_blank(sheet, sheetRow, lxw_col_t(c), format)
+                             : worksheet_write_number(sheet, sheetRow, lxw_col_t(c),
+                                                      value.asFloat(), format);
+            } else {
+                // "@": the cell stays a text when the user edits it, so codes keep their
+                // leading zeros.
+                lxw_format *format = formats.cell(column.alignment, QStringLiteral("@"), style);
+                status = writeText(sheet, sheetRow, lxw_col_t(c), value.displayText(), format);
+            }
+        }
+    }
+    if (status != LXW_NO_ERROR) {
+        *error = lxwMessage(status);
+        return false;
+    }
+    const lxw_error closed = workbook_close(workbook.release());
+    if (closed != LXW_NO_ERROR) {
+        *error = lxwMessage(closed);
+        return false;
+    }
+    return true;
+}
+
+// A base name as a file name: the characters no file system takes become "_", so a site
+// named "A/B동" still gets its file.
+QString fileNameOf(const QString &baseName)
+{
+    QString out;
+    for (QChar c : baseName) {
+        const bool bad = c.unicode() < 0x20 || QStringView(u"\\/:*?\"<>|").contains(c);
+        out += bad ? QChar(u'_') : c;
+    }
+    return out;
+}
+
+} // namespace
+
+QString WorkRootPath()
+{
+    const QString home = qEnvironmentVariable("QORVANEX_HOME").trimmed();
+    if (!home.isEmpty())
+        return QDir::cleanPath(home);
+#ifdef Q_OS_WIN
+    return QStringLiteral("C:/QORVANEX");
+#else
+    return QDir::homePath() + QStringLiteral("/QORVANEX");
+#endif
+}
+
+QString ReportFolderPath()
+{
+    return WorkRootPath() + QStringLiteral("/REPORT");
+}
+
+QString ExcelNumberFormat(const QString &displayPattern)
+{
+    if (displayPattern.isEmpty())
+        return {};
+    const QStringList sections = splitSections(displayPattern);
+    const PatternSection positive = parseSection(sections.at(0));
+    const QString body = excelSection(positive);
+
+    QString negative = QStringLiteral("-") + body;
+    if (sections.size() >= 2 && !sections.at(1).isEmpty())
+        negative = excelSection(parseSection(sections.at(1)));
+
+    // Without a "0" to show, zero is the empty number between the literal texts.
+    const bool zeroIsEmpty =
+        positive.hasDigits && positive.minIntegerDigits == 0 && positive.minDecimals == 0;
+    QString zero =
+        zeroIsEmpty ? formatLiteral(positive.prefix) + formatLiteral(positive.suffix) : body;
+    if (sections.size() >= 3 && !sections.at(2).isEmpty())
+        zero = excelSection(parseSection(sections.at(2)));
+
+    if (negative == QStringLiteral("-") + body && zero == body)
+        return body;
+    return body + u';' + negative + u';' + zero;
+}
+
+QList<ExcelColumn> ExcelColumnsOf(const RecordSetGrid &grid)
+{
+    QList<ExcelColumn> out;
+    const data::RecordSetModel *model = grid.recordSetModel();
+    const data::RecordSet *recordSet = grid.recordSet();
+    if (!model || !recordSet)
+        return out;
+    for (int logical : grid.visibleColumnsInScreenOrder()) {
+        ExcelColumn column;
+        const int field = model->fieldIndexOfColumn(logical);
+        if (field < 0)
+            continue;
+        const data::FieldDef &def = recordSet->fieldDef(field);
+        column.fieldName = def.name;
+        column.title = model->headerData(logical, Qt::Horizontal, Qt::DisplayRole).toString();
+        column.width = grid.columnWidth(logical);
+        column.alignment = grid.cellAlignment(logical);
+        if (data::isNumericType(def.type))
+            column.numberFormat = ExcelNumberFormat(def.displayFormat);
+        out.append(column);
+    }
+    return out;
+}
+
+bool WriteExcelFile(const QString &fileName, const data::RecordSet &recordSet,
+                    const QList<ExcelColumn> &columns, QString *error,
+                    const RecordSetGrid::RowPainter &cellColours)
+{
+    QString reason;
+    const QFileInfo target(fileName);
+    // The sheet is written next to its file under a name of its own and takes the file's name
+    // only when whole: a failure leaves the old file as it was.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.qorvanex-XXXXXX.xlsx"));
+    bool ok = temporary.open();
+    if (!ok)
+        reason = temporary.errorString();
+    const QString temporaryName = temporary.fileName();
+    temporary.close();
+    try {
+        ok = ok && writeSheet(temporaryName, recordSet, columns, cellColours, &reason);
+    } catch (const data::DataError &e) {
+        ok = false;
+        reason = e.message();
+    }
+    if (ok && target.exists() && !QFile::remove(fileName)) {
+        ok = false;
+        reason = QStringLiteral("the existing file cannot be replaced");
+    }
+    if (ok && !QFile::rename(temporaryName, fileName)) {
+        ok = false;
+        reason = QStringLiteral("the file cannot be created");
+    }
+    if (!ok && error)
+        *error = reason;
+    return ok;
+}
+
+bool SaveGridToExcel(RecordSetGrid *grid, const QString &baseName, const SaveGridOptions &options)
+{
+    if (!grid)
+        return false;
+    auto nothingToWrite = [grid] {
+        const data::RecordSet *rs = grid->recordSet();
+        return !rs || !rs->isActive() || rs->isEmpty();
+    };
+    if (nothingToWrite()) {
+        MsgBox(kNothingToDo, plainCaption());
+        return false;
+    }
+    if (options.filterChanged && options.filterChanged()) {
+        MsgBox(options.searchAgainMessage, plainCaption());
+        if (options.search)
+            options.search();
+        // The search may well find nothing for the filter now on screen.
+        if (nothingToWrite()) {
+            MsgBox(kNothingToDo, plainCaption());
+            return false;
+        }
+    }
+
+    const QString folder = ReportFolderPath();
+    const QString fileName = folder + u'/' + fileNameOf(baseName) + QStringLiteral(".xlsx");
+    const QString question = baseName + QStringLiteral("를 EXCEL 로 저장하시겠습니까?") +
+                             QStringLiteral("\r\r") + QDir::toNativeSeparators(fileName) +
+                             QStringLiteral(" 로 저장됩니다.");
+    if (MsgBox(question, kCaption, mbYesNo | mbIconQuestion) != idYes)
+        return false;
+
+    if (!QDir().mkpath(folder)) {
+        MsgBox(QStringLiteral("Cannot create ") + QDir::toNativeSeparators(folder), kCaption,
+               mbOk | mbIconError);
+        return false;
+    }
+
+    QList<ExcelColumn> columns = ExcelColumnsOf(*grid);
+    if (options.formatColumns)
+        options.formatColumns(columns);
+
+    QString error;
+    bool written;
+    {
+        std::unique_ptr<LoadMsgScope> progress;
+        if (grid->recordSet()->recordCount() > kProgressRows)
+            progress = std::make_unique<LoadMsgScope>(kWriting);
+        written =
+            WriteExcelFile(fileName, *grid->recordSet(), columns, &error,
+                           options.cellColours ? grid->rowPainter() : RecordSetGrid::RowPainter());
+    }
+    if (!written) {
+        MsgBox(
+            QDir::toNativeSeparators(fileName) +
+                QStringLiteral(" 파일을 저장할 수 없습니다.\r\r"
+                               "파일이 다른 프로그램에서 열려 있거나 폴더에 쓸 수 없습니다.\r(") +
+                error + u')',
+            kCaption, mbOk | mbIconError);
+        return false;
+    }
+    MsgBox(kDone, plainCaption());
+    return true;
+}
+
+} // namespace qx

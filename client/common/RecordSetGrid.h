@@ -1,0 +1,165 @@
+#pragma once
+
+// The grid the work windows show their record sets in: the multi-line title grid over the
+// record set's table model, with the columns the window chooses, in its order, each with its
+// title, width, alignment and colours. The record set's current row and the grid's current
+// cell follow each other; leaving an edited row posts it, and when the record set's checks
+// refuse the row the user is told why and stays on it. Enter moves to the next column (to the
+// next row after the last one), Esc outside the cell editor gives up the row's changes.
+
+#include "MultiLineGrid.h"
+
+#include <QColor>
+#include <QFlags>
+#include <QHash>
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+namespace qx {
+
+namespace data {
+class Record;
+class RecordSet;
+class RecordSetModel;
+} // namespace data
+
+class RecordSetGridDelegate;
+class RecordSetGridModel;
+
+enum class FontStyle
+{
+    Bold = 0x1,
+    Italic = 0x2,
+    Underline = 0x4,
+    StrikeOut = 0x8
+};
+Q_DECLARE_FLAGS(FontStyles, FontStyle)
+Q_DECLARE_OPERATORS_FOR_FLAGS(FontStyles)
+
+// One column of a record-set grid. Unset colours and alignments fall back to the grid's own:
+// cells white, numbers right and other fields left, titles in the button face colour.
+struct GridColumn
+{
+    QString fieldName;
+    QString title;           // empty: the field's display label
+    int width = 0;           // pixels; 0: the field's display width, else kDefaultColumnWidth
+    Qt::Alignment alignment; // horizontal alignment of the cells; none: by the field's type
+    QColor color;            // cell background
+    QColor titleColor;
+    QColor titleFontColor;
+    FontStyles titleFontStyle;
+    Qt::Alignment titleAlignment = Qt::AlignLeft;
+    bool readOnly = false;
+    // A fixed column shows the title colour of the grid and is never edited, as the key
+    // columns at the left of a spreadsheet grid.
+    bool fixed = false;
+};
+
+// How the row painter wants one cell drawn. A cell with a background is painted in it (even on
+// the selected row, as the windows' subtotal rows are) with its text drawn again by
+// DrawCellText in `text` (black when unset); other cells are drawn as usual.
+struct GridCellStyle
+{
+    QColor background;
+    QColor text;
+    bool bold = false;
+    bool readOnly = false; // refuses editing of this cell
+};
+
+class RecordSetGrid : public TMultiLineGrid
+{
+    Q_OBJECT
+
+public:
+    static constexpr int kDefaultColumnWidth = 64;
+
+    // Called for each cell drawn or edited: `row` is the cell's row, `column` its column.
+    using RowPainter = std::function<void(const data::Record &row, const GridColumn &column,
+                                          GridCellStyle &style)>;
+
+    explicit RecordSetGrid(QWidget *parent = nullptr);
+    ~RecordSetGrid() override;
+
+    // The record set shown (not owned). nullptr empties the grid.
+    void setRecordSet(data::RecordSet *recordSet);
+    data::RecordSet *recordSet() const { return m_recordSet; }
+    data::RecordSetModel *recordSetModel() const;
+
+    // ---- columns ---------------------------------------------------------------------------
+    // Without columns of its own the grid shows every visible field of the record set in field
+    // order, titled and sized by the fields. Once columns are added it shows those, in the
+    // order added (then as the user drags them); a column whose field the record set does not
+    // have (yet) is kept and appears when the field does.
+    void clearColumns();
+    void addColumn(const GridColumn &column);
+    void setColumns(const QList<GridColumn> &columns);
+    // The grid's own columns in screen order, with the widths the user left them at.
+    const QList<GridColumn> &columns() const { return m_columns; }
+    bool hasOwnColumns() const { return !m_columns.isEmpty(); }
+
+    // What a column of the model (a logical column of the view) shows: the grid's own column of
+    // that field, else one made from the field.
+    GridColumn columnAt(int modelColumn) const;
+    // The cell alignment of a model column, horizontal part only.
+    Qt::Alignment cellAlignment(int modelColumn) const;
+    // The model columns the user sees, left to right (moved columns where the user put them,
+    // hidden ones left out).
+    QList<int> visibleColumnsInScreenOrder() const;
+    // The model column of a field, or -1.
+    int modelColumnOf(const QString &fieldName) const;
+
+    // ---- editing ---------------------------------------------------------------------------
+    // A read-only grid (a read-only menu right, a closed month) refuses every edit.
+    void setReadOnly(bool readOnly);
+    bool isReadOnly() const;
+
+    void setRowPainter(RowPainter painter);
+    const RowPainter &rowPainter() const { return m_rowPainter; }
+    // The style of a cell by the row painter (a default style without one).
+    GridCellStyle cellStyle(int row, int modelColumn) const;
+
+    // Moves to the next visible column, or to the first column of the next row after the last
+    // one; on the last cell of the last row nothing moves. Leaving the row posts it.
+    void moveToNextCell();
+    // Posts the current row when it is being edited; false when the record set refused it (the
+    // user has been told).
+    bool postPending();
+
+    // The caption of the messages that tell why an edit or a row was refused.
+    void setMessageCaption(const QString &caption) { m_messageCaption = caption; }
+
+signals:
+    // After the user has been shown why an edit or a post was refused.
+    void editRefused(const QString &message);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    friend class RecordSetGridDelegate;
+    friend class RecordSetGridModel;
+    void applyLayout();
+    void rebuildColumnIndex();
+    int ownColumnIndex(int modelColumn) const;
+    int widthOf(const GridColumn &column) const;
+    void onSectionMoved();
+    void onSectionResized(int logical, int newSize);
+    void onRefused(const QString &message);
+
+    data::RecordSet *m_recordSet = nullptr;
+    RecordSetGridModel *m_model = nullptr;
+    RecordSetGridDelegate *m_delegate = nullptr;
+    QPointer<QWidget> m_editor; // the open cell editor
+    QList<GridColumn> m_columns;
+    QHash<QString, int> m_columnIndex; // lower-case field name -> index in m_columns
+    RowPainter m_rowPainter;
+    QString m_messageCaption;
+    bool m_readOnly = false;
+    bool m_applying = false;
+    bool m_refusedSinceCommit = false;
+};
+
+} // namespace qx
