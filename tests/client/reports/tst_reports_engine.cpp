@@ -157,6 +157,10 @@ private slots:
     void skippedRowsAreNotSummed();
     void subDetailPrintsAllRowsWithFooter();
     void memoGrowsItsBand();
+    void groupHeaderRepeatsAfterABreak();
+    void hookSwitchesTheColumnHeaderOff();
+    void shapesAndLinesArePlaced();
+    void a3LandscapeUsesTheWholeWidth();
 };
 
 void TestReportEngine::sumsAndGroupFooters()
@@ -479,6 +483,78 @@ void TestReportEngine::memoGrowsItsBand()
     QCOMPARE(memo->lines, QStringList({"첫째 줄", "둘째 줄", "셋째 줄", "넷째 줄"}));
     QVERIFY(memo->rect.height()
             >= 4 * TextMeasurer::instance().lineHeight(memo->font) - 1e-6);
+}
+
+void TestReportEngine::groupHeaderRepeatsAfterABreak()
+{
+    ReportLayout L = ledgerLayout(makeRows(manyRows(150)));
+    L.groups.first().repeatHeaderOnNewPage = true;
+    const PageModel model = layoutReport(L);
+    QVERIFY(model.pageCount() >= 3);
+    for (const Page &page : model.pages) {
+        const QStringList bands = page.bandNames();
+        QCOMPARE(bands.mid(0, 3),
+                 QStringList({"qrbHeader", "ColumnHeaderBand1", "GroupHeader1"}));
+    }
+    // Only the first one opens the group; the footer still closes it once.
+    QCOMPARE(textsNamed(model, QStringLiteral("qrsGroupAmount")).size(), 1);
+}
+
+void TestReportEngine::hookSwitchesTheColumnHeaderOff()
+{
+    ReportLayout L = ledgerLayout(makeRows(manyRows(150)), false);
+    L.hooks.afterBand.insert(QStringLiteral("DetailBand1"), [](BandContext &c) {
+        if (c.row() == 9)
+            c.setBandVisible(QStringLiteral("ColumnHeaderBand1"), false);
+    });
+    const PageModel model = layoutReport(L);
+    QVERIFY(model.pageCount() >= 2);
+    QCOMPARE(model.pages.first().bandNames().count(QStringLiteral("ColumnHeaderBand1")), 1);
+    for (int p = 1; p < model.pageCount(); ++p)
+        QCOMPARE(model.pages.at(p).bandNames().count(QStringLiteral("ColumnHeaderBand1")), 0);
+    // A run starts with the bands switched on again.
+    const PageModel again = layoutReport(L);
+    QCOMPARE(again.pages.first().bandNames().count(QStringLiteral("ColumnHeaderBand1")), 1);
+}
+
+void TestReportEngine::shapesAndLinesArePlaced()
+{
+    ReportLayout L = ledgerLayout(makeRows(manyRows(3)), false);
+    Band *footer = L.band(QStringLiteral("PageFooter1"));
+    footer->elements << line(QPointF(0, 0.5), QPointF(190, 0.5), 0.3).named(QStringLiteral("linFooter"));
+    Band *summary = L.band(QStringLiteral("SummaryBand1"));
+    summary->elements << shape(QRectF(1, 1, 8, 2), silver).named(QStringLiteral("shpMark"));
+    const PageModel model = layoutReport(L);
+    const Page &page = model.pages.first();
+    const PageItem *rule = page.find(QStringLiteral("linFooter"));
+    QVERIFY(rule);
+    QCOMPARE(rule->kind, PageItem::Kind::Line);
+    const PlacedBand footerBand = page.bands.last();
+    QCOMPARE(footerBand.band, QStringLiteral("PageFooter1"));
+    QCOMPARE(footerBand.rect.bottom(), L.page.printableRect().bottom());
+    QCOMPARE(rule->rect, QRectF(QPointF(10, footerBand.rect.top() + 0.5),
+                                QPointF(200, footerBand.rect.top() + 0.5)));
+    QCOMPARE(rule->penWidth, 0.3);
+    const PageItem *mark = page.find(QStringLiteral("shpMark"));
+    QVERIFY(mark);
+    QCOMPARE(mark->kind, PageItem::Kind::Box);
+    QCOMPARE(mark->fill, silver);
+    const PlacedBand summaryBand = page.bands.at(page.bands.size() - 2);
+    QCOMPARE(mark->rect.topLeft(), summaryBand.rect.topLeft() + QPointF(1, 1));
+}
+
+void TestReportEngine::a3LandscapeUsesTheWholeWidth()
+{
+    ReportLayout L = ledgerLayout(makeRows(manyRows(5)), false);
+    L.page.paper = Paper::A3;
+    L.page.orientation = Orientation::Landscape;
+    ReportEngine engine(L);
+    const PageModel model = engine.run();
+    QCOMPARE(model.paperSize, QSizeF(420, 297));
+    const ColumnSetGeometry &g = engine.columns().first();
+    QCOMPARE(g.columns.first().x, 10.0);
+    QVERIFY(qAbs(g.columns.last().x + g.columns.last().width - 410) < 0.01);
+    QVERIFY(model.pages.first().find(QStringLiteral("qrPage")));
 }
 
 QTEST_MAIN(TestReportEngine)
