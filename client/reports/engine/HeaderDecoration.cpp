@@ -24,8 +24,8 @@ qreal addLine(HeaderDecoration &d, qreal x0, qreal top, const QStringList &appro
 {
     d.shapes << DecorationShape{stampShape, QRectF(x0, top, stampWidth, lineHeight), Qt::white};
     DecorationLabel stamp{stampLabel, QRectF(x0 + 4, top + 14, 30, 40), QStringLiteral("결\r\r재")};
-    // The label is wider than its box; left-aligned, its glyphs sit in the middle of the box as
-    // on the original forms, whose label shrank to its text.
+    // The label (30 wide at x0 + 4) is wider than its 20-wide box: centred it would straddle the
+    // box's right edge, left-aligned its one-syllable lines sit in the middle of the box.
     stamp.alignment = Qt::AlignLeft | Qt::AlignVCenter;
     d.labels << stamp;
 

@@ -16,8 +16,8 @@ enum class FieldType { Unknown, Text, Number, Date, Boolean };
 
 // The rows a layout prints, in the order and filter the opening window shows them. Windows adapt
 // their record sets to this; the engine never sees a record set. Field names are matched without
-// regard to case, because the layouts spell them as the original data layer did ("DKDATE" for
-// the column dkdate).
+// regard to case, because the layouts spell many of them in capitals ("DKDATE" for the column
+// dkdate).
 class ReportDataSource
 {
 public:
