@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QApplication>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+namespace qx::app {
+
+inline const QString kConnectionErrorCaption = QStringLiteral("서버 연결 오류");
+inline const QString kConnectionErrorText1 =
+    QStringLiteral("현재 서버로의 연결이 불가능하여 이 기능은 사용할 수 없습니다.");
+inline const QString kConnectionErrorText2 =
+    QStringLiteral("인터넷 연결 상태를 확인한 후 프로그램을 재실행 하십시오.");
+
+// The application's handler of errors no window catches. A server that cannot be reached gets
+// the two connection messages; any other error is shown with its text, so nothing the user
+// asked for fails without a word. The program goes on in both cases.
+void ShowApplicationError(const std::exception &error);
+void ShowUnknownApplicationError();
+
+// Whether errors reaching the event loop go to the handler above (the main window installs it
+// when it is created). Before that they are only logged.
+void InstallApplicationErrorHandler();
+bool IsApplicationErrorHandlerInstalled();
+
+// Runs an action of a window (a button, a menu item) and hands any error to the application's
+// handler. Returns false when the action failed. Qt cannot carry an exception through its
+// event loop, so every handler that can fail runs through here.
+bool Guarded(const std::function<void()> &action);
+
+// Catches what escapes a handler anyway while Qt delivers an event.
+class QxApplication : public QApplication
+{
+    Q_OBJECT
+public:
+    QxApplication(int &argc, char **argv);
+    bool notify(QObject *receiver, QEvent *event) override;
+};
+
+} // namespace qx::app
