@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+
+namespace qx::app {
+
+// About QORVANEX: the picture, the installed version and the vendor's lines.
+class TfrmAbout : public QDialog
+{
+    Q_OBJECT
+public:
+    TfrmAbout(const QString &version, const QString &homePage, QWidget *parent = nullptr);
+
+    QLabel *imgProgram;
+    QLabel *lblVersion;
+    QPushButton *btnOk;
+};
+
+// The program's picture, drawn rather than shipped: the banner of the login and the about box.
+QPixmap ProgramBanner(const QSize &size);
+
+} // namespace qx::app

@@ -1,0 +1,162 @@
+#include "VersionCheck.h"
+
+#include "NoCacheDownload.h"
+#include "UpdateSignature.h"
+#include "UpgradeJob.h"
+#include "UpgradeSettings.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+
+namespace qx::app {
+
+using namespace qx::upgrade;
+
+namespace {
+
+bool isDefaultProductVersion(const QString &version)
+{
+    const QString v = version.trimmed();
+    return v.isEmpty() || v == QStringLiteral("1.0.0.0");
+}
+
+QString settingName(const QSettings &settings, const QString &name)
+{
+    const QStringList keys = settings.childKeys();
+    for (const QString &key : keys) {
+        if (key.compare(name, Qt::CaseInsensitive) == 0)
+            return key;
+    }
+    return name;
+}
+
+} // namespace
+
+VersionCheck::Result VersionCheck::run()
+{
+    Result result;
+    QSettings &settings = *m_context.settings;
+    EnsureFolder(m_context.folders.temp());
+
+    QString serverDir;
+    if (qorvanexSettingsExist(settings)) {
+        if (!isDefaultProductVersion(m_context.productVersion)) {
+            settings.setValue(settingName(settings, QStringLiteral("VER")),
+                              m_context.productVersion.trimmed());
+            settings.sync();
+        }
+        const UpgradeSettings s = UpgradeSettings::read(settings, m_context.defaultServerDir,
+                                                        m_context.builtinPublicKey);
+        result.installed = s.installed;
+        serverDir = s.serverDir;
+        const QByteArray key = decodePublicKey(s.publicKey);
+        if (readIni(result, s.serverDir, s.infoFileName, key)) {
+            result.info.infoFileName =
+                result.info.infoFileName.isEmpty() ? s.infoFileName : result.info.infoFileName;
+            if (!result.info.serverDir.trimmed().isEmpty())
+                serverDir = result.info.serverDir;
+        }
+        if (result.installed.isNegative() || result.server <= VersionNumber()) {
+            // Only a version ini that was read and says a negative number stops the program.
+            result.decision = result.iniRead && !result.server.isZero() ? Decision::Stop
+                                                                         : Decision::GoOn;
+            return result;
+        }
+        if (result.installed >= result.server) {
+            const QString local = localFileName(s.infoFileName);
+            if (!local.isEmpty())
+                QFile::remove(m_context.folders.tempFile(local));
+            result.decision = Decision::GoOn;
+            return result;
+        }
+        result.decision = prepareUpgradeProgram(result, serverDir, key)
+                              ? Decision::Upgrade
+                              : Decision::UpgradeUnavailable;
+        return result;
+    }
+    result.problem = QStringLiteral("no settings: the version ini is not read");
+    return result;
+}
+
+bool VersionCheck::readIni(Result &result, const QString &serverDir, const QString &infoFileName,
+                           const QByteArray &publicKey)
+{
+    const QString localName = localFileName(infoFileName);
+    const QUrl url = joinUrl(serverDir, infoFileName);
+    const FetchResult ini = fetchUrl(*m_context.network, url, m_context.stallTimeout);
+    if (!ini.ok || localName.isEmpty()) {
+        result.problem = url.toString() + QStringLiteral(": ") + ini.error;
+        return false;
+    }
+    if (publicKey.isEmpty()) {
+        result.problem = QStringLiteral("no public key to check %1 with").arg(url.toString());
+        return false;
+    }
+    const QUrl signatureUrl = joinUrl(serverDir, signatureFileName(infoFileName));
+    const FetchResult signature = fetchUrl(*m_context.network, signatureUrl,
+                                           m_context.stallTimeout);
+    if (!signature.ok ||
+        !verifyDetached(ini.data, decodeSignatureFile(signature.data), publicKey)) {
+        result.problem = QStringLiteral("%1 does not verify").arg(url.toString());
+        return false;
+    }
+    saveFile(m_context.folders.tempFile(localName), ini.data);
+    result.info = VersionInfo::parse(ini.data);
+    result.server = result.info.version;
+    result.iniRead = true;
+    return true;
+}
+
+bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDir,
+                                         const QByteArray &publicKey)
+{
+    const VersionInfo &info = result.info;
+    const QString name = localFileName(info.upgradeProgram);
+    if (name.isEmpty() || info.upgradeProgramSignature.trimmed().isEmpty()) {
+        result.problem = QStringLiteral("the version ini names no signed upgrade program");
+        return false;
+    }
+    const QUrl signatureUrl = joinUrl(serverDir, info.upgradeProgramSignature);
+    const FetchResult signatureFile = fetchUrl(*m_context.network, signatureUrl,
+                                               m_context.stallTimeout);
+    if (!signatureFile.ok) {
+        result.problem = signatureUrl.toString() + QStringLiteral(": ") + signatureFile.error;
+        return false;
+    }
+    const QByteArray signature = decodeSignatureFile(signatureFile.data);
+    const QString local = m_context.folders.tempFile(name);
+
+    // A copy left in temp by an earlier attempt is used only when it is this release's program.
+    bool ready = false;
+    QFile existing(local);
+    if (existing.open(QIODevice::ReadOnly)) {
+        ready = verifyDetached(existing.readAll(), signature, publicKey);
+        existing.close();
+        if (!ready)
+            QFile::remove(local);
+    }
+    if (!ready) {
+        const QUrl url = joinUrl(serverDir, info.upgradeProgram);
+        const FetchResult program = fetchUrl(*m_context.network, url, m_context.stallTimeout);
+        if (!program.ok) {
+            result.problem = url.toString() + QStringLiteral(": ") + program.error;
+            return false;
+        }
+        if (!verifyDetached(program.data, signature, publicKey)) {
+            result.problem = QStringLiteral("%1 does not verify").arg(url.toString());
+            return false;
+        }
+        QString error;
+        if (!saveFile(local, program.data, &error)) {
+            result.problem = local + QStringLiteral(": ") + error;
+            return false;
+        }
+    }
+    QFile::setPermissions(local, QFile::permissions(local) | QFileDevice::ExeOwner |
+                                     QFileDevice::ExeUser | QFileDevice::ReadOwner);
+    result.upgradeProgram = local;
+    return true;
+}
+
+} // namespace qx::app
