@@ -907,30 +907,35 @@ ColumnSetGeometry fitColumns(const ColumnSet &set, const QHash<QString, ColumnNe
 
         widths = natural;
         if (fixed + flexNatural > available) {
-            // Names and texts between their minimum and natural widths, by weight.
+            // Names and texts start at their minimum and grow towards their natural width.
             for (int i = 0; i < n; ++i) {
                 if (isFlexibleColumn(set.columns.at(i).kind))
                     widths[i] = minimum(set.columns.at(i));
             }
+            // Names first: an account or site name broken mid-word reads badly, while a
+            // description wraps between words. Texts then share what is left by weight.
             qreal spare = available - fixed - flexMin;
-            for (int round = 0; round < n && spare > 1e-6; ++round) {
-                qreal weights = 0;
-                for (int i = 0; i < n; ++i) {
-                    if (isFlexibleColumn(set.columns.at(i).kind) && widths[i] < natural[i] - 1e-9)
-                        weights += set.columns.at(i).weight;
+            for (ColumnKind kind : {ColumnKind::Name, ColumnKind::Text}) {
+                for (int round = 0; round < n && spare > 1e-6; ++round) {
+                    qreal weights = 0;
+                    for (int i = 0; i < n; ++i) {
+                        if (set.columns.at(i).kind == kind && widths[i] < natural[i] - 1e-9)
+                            weights += set.columns.at(i).weight;
+                    }
+                    if (weights <= 0)
+                        break;
+                    qreal given = 0;
+                    for (int i = 0; i < n; ++i) {
+                        const Column &c = set.columns.at(i);
+                        if (c.kind != kind || widths[i] >= natural[i] - 1e-9)
+                            continue;
+                        const qreal share =
+                            std::min(spare * c.weight / weights, natural[i] - widths[i]);
+                        widths[i] += share;
+                        given += share;
+                    }
+                    spare -= given;
                 }
-                if (weights <= 0)
-                    break;
-                qreal given = 0;
-                for (int i = 0; i < n; ++i) {
-                    const Column &c = set.columns.at(i);
-                    if (!isFlexibleColumn(c.kind) || widths[i] >= natural[i] - 1e-9)
-                        continue;
-                    const qreal share = std::min(spare * c.weight / weights, natural[i] - widths[i]);
-                    widths[i] += share;
-                    given += share;
-                }
-                spare -= given;
             }
         }
         fitted = fixed + flexMin <= available + 1e-9;

@@ -113,6 +113,7 @@ private slots:
     void periodEndsOnTheMonthsLastDay_data();
     void periodEndsOnTheMonthsLastDay();
     void sixtyLinesToPdf();
+    void longTextsWrapAndAmountsStayWhole();
 };
 
 void TestGMQ31010::registeredByCode()
@@ -282,6 +283,48 @@ void TestGMQ31010::sixtyLinesToPdf()
     const int pages = int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ")
                           + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
     QCOMPARE(pages, model.pageCount());
+}
+
+void TestGMQ31010::longTextsWrapAndAmountsStayWhole()
+{
+    const QString longText = QStringLiteral("본관 지하 2층 기계실 배관 보온 공사 자재 운반비 및 "
+                                            "인력 장비 임차료 (지게차 2대, 크레인 1대) 선지급분 정산");
+    QList<Line> lines = march;
+    lines[1].description = longText;
+    lines[1].account = QStringLiteral("장비임차료및운반비");
+    lines[3].in = 98765432100; // a sum of hundreds of billions still prints whole
+    lines[4].remark = QStringLiteral("세금계산서 수취 예정, 본사 경리팀 확인 후 처리");
+    const ReportLayout L = TfrmGMQ31010::create(context(cashBook(lines)).arguments());
+    const PageModel model = layoutReport(L, header());
+    const Page &page = model.pages.first();
+
+    const QList<const PageItem *> descriptions = page.findAll(QStringLiteral("DKJUKYO"));
+    const PageItem *wrapped = descriptions.at(1);
+    QVERIFY(wrapped->lines.size() >= 2);
+    QCOMPARE(wrapped->lines.join(QString()).remove(u' '), QString(longText).remove(u' '));
+    TextMeasurer &m = TextMeasurer::instance();
+    for (const QString &line : wrapped->lines)
+        QVERIFY(m.width(wrapped->font, line) <= wrapped->rect.width() - 2 * wrapped->padding + 0.01);
+    // An account name is kept whole while the description can wrap between words.
+    QCOMPARE(page.findAll(QStringLiteral("IANAME")).at(1)->lines,
+             QStringList{QStringLiteral("장비임차료및운반비")});
+    // The row grows as a whole; the other rows keep one line.
+    QVERIFY(wrapped->rect.height() > descriptions.at(0)->rect.height());
+    QCOMPARE(page.findAll(QStringLiteral("qrlBalance")).at(1)->rect.height(), wrapped->rect.height());
+
+    for (const QString &name : {QStringLiteral("dkinput"), QStringLiteral("qrlBalance"),
+                                QStringLiteral("qrsInput")}) {
+        for (const PageItem *item : page.findAll(name)) {
+            QVERIFY2(m.width(item->font, item->text()) <= item->rect.width() - 2 * item->padding + 0.01,
+                     qPrintable(item->text()));
+            QVERIFY(!item->clip);
+        }
+    }
+    QCOMPARE(page.findAll(QStringLiteral("dkinput")).at(3)->text(), QStringLiteral("98,765,432,100"));
+    QCOMPARE(page.find(QStringLiteral("qrsInput"))->text(), QStringLiteral("98,766,432,100"));
+
+    const QString path = QDir(outputDir()).filePath(QStringLiteral("GMQ31010-long.pdf"));
+    QVERIFY(ReportPainter::writePdf(model, path));
 }
 
 QTEST_MAIN(TestGMQ31010)
