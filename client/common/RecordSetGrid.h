@@ -124,6 +124,8 @@ public:
     // Moves to the next visible column, or to the first column of the next row after the last
     // one; on the last cell of the last row nothing moves. Leaving the row posts it.
     void moveToNextCell();
+    // Whether a cell editor is open.
+    bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
     // Posts the current row when it is being edited; false when the record set refused it (the
     // user has been told).
     bool postPending();
