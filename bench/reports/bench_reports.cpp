@@ -23,15 +23,15 @@ namespace {
 
 std::shared_ptr<MemoryDataSource> cashBook(int count)
 {
-    auto data = std::make_shared<MemoryDataSource>(QList<MemoryDataSource::Field>{
-        {QStringLiteral("dkdate"), FieldType::Text},
-        {QStringLiteral("ianame"), FieldType::Text},
-        {QStringLiteral("dkjukyo"), FieldType::Text},
-        {QStringLiteral("dkinput"), FieldType::Number},
-        {QStringLiteral("dkoutpt"), FieldType::Number},
-        {QStringLiteral("dkgubun"), FieldType::Text},
-        {QStringLiteral("dkinput2"), FieldType::Number},
-        {QStringLiteral("dkrem"), FieldType::Text}});
+    auto data = std::make_shared<MemoryDataSource>(
+        QList<MemoryDataSource::Field>{{QStringLiteral("dkdate"), FieldType::Text},
+                                       {QStringLiteral("ianame"), FieldType::Text},
+                                       {QStringLiteral("dkjukyo"), FieldType::Text},
+                                       {QStringLiteral("dkinput"), FieldType::Number},
+                                       {QStringLiteral("dkoutpt"), FieldType::Number},
+                                       {QStringLiteral("dkgubun"), FieldType::Text},
+                                       {QStringLiteral("dkinput2"), FieldType::Number},
+                                       {QStringLiteral("dkrem"), FieldType::Text}});
     const QStringList accounts{QStringLiteral("식대"), QStringLiteral("소모품비"),
                                QStringLiteral("차량유지비"), QStringLiteral("여비교통비"),
                                QStringLiteral("통신비")};
@@ -46,7 +46,8 @@ std::shared_ptr<MemoryDataSource> cashBook(int count)
                       receipt ? QStringLiteral("전도금 입금")
                               : QStringLiteral("현장 경비 지출 %1 (영수증 첨부)").arg(i),
                       QVariant::fromValue(Decimal(receipt ? 3000000 : 0)),
-                      QVariant::fromValue(Decimal(out)), card ? QStringLiteral("2") : QStringLiteral("0"),
+                      QVariant::fromValue(Decimal(out)),
+                      card ? QStringLiteral("2") : QStringLiteral("0"),
                       QVariant::fromValue(Decimal(card ? out : 0)),
                       card ? QStringLiteral("법인카드") : QString()});
     }
@@ -69,8 +70,8 @@ int main(int argc, char **argv)
     const QStringList args = app.arguments();
     const int lines = args.size() > 1 ? args.at(1).toInt() : 10000;
     const int repetitions = args.size() > 2 ? args.at(2).toInt() : 5;
-    const QString pdf = args.size() > 3 ? args.at(3)
-                                        : QDir::temp().filePath(QStringLiteral("bench_gmq31010.pdf"));
+    const QString pdf =
+        args.size() > 3 ? args.at(3) : QDir::temp().filePath(QStringLiteral("bench_gmq31010.pdf"));
 
     GMQ31010Context context;
     context.siteCode = QStringLiteral("S0001");
@@ -80,10 +81,11 @@ int main(int argc, char **argv)
     context.broughtForward = Decimal(1500000);
     context.lines = cashBook(lines);
     const ReportLayout layout = TfrmGMQ31010::create(context.arguments());
-    const ReportHeaderInfo header{TfrmGMQ31010::title(2024, 3),
-                                  {QStringLiteral("담당"), QStringLiteral("과장"), QStringLiteral("현장소장")},
-                                  {QStringLiteral("팀장"), QStringLiteral("본부장")},
-                                  QStringLiteral("20240401")};
+    const ReportHeaderInfo header{
+        TfrmGMQ31010::title(2024, 3),
+        {QStringLiteral("담당"), QStringLiteral("과장"), QStringLiteral("현장소장")},
+        {QStringLiteral("팀장"), QStringLiteral("본부장")},
+        QStringLiteral("20240401")};
 
     // One warm-up run loads the fonts and fills the glyph caches.
     PageModel model = layoutReport(layout, header);
@@ -109,7 +111,8 @@ int main(int argc, char **argv)
     const double layoutMedian = median(layoutMs);
     const double paintMedian = median(paintMs);
     std::printf("GMQ31010, %d lines, %d pages, median of %d runs\n", lines, pages, repetitions);
-    std::printf("  layout:        %8.1f ms  %8.0f pages/s\n", layoutMedian, pages / layoutMedian * 1000);
+    std::printf("  layout:        %8.1f ms  %8.0f pages/s\n", layoutMedian,
+                pages / layoutMedian * 1000);
     std::printf("  paint to PDF:  %8.1f ms  %8.0f pages/s  (%lld KiB)\n", paintMedian,
                 pages / paintMedian * 1000, QFileInfo(pdf).size() / 1024);
     std::printf("  together:      %8.1f ms  %8.0f pages/s\n", layoutMedian + paintMedian,

@@ -7,14 +7,14 @@ namespace qx::reports {
 
 namespace {
 
-constexpr qreal boxWidth = 45;       // an approver's cell
+constexpr qreal boxWidth = 45; // an approver's cell
 constexpr qreal titleCellHeight = 20;
 constexpr qreal signCellHeight = 45;
-constexpr qreal stampWidth = 20;     // the "결재" box at the left of a line
+constexpr qreal stampWidth = 20; // the "결재" box at the left of a line
 constexpr qreal lineHeight = 64;
-constexpr qreal lineGap = 9;         // between the two lines
-constexpr qreal titleGap = 9;        // kept between the title box and the approval boxes
-constexpr qreal bottomGap = 26;      // band below the lowest box
+constexpr qreal lineGap = 9;    // between the two lines
+constexpr qreal titleGap = 9;   // kept between the title box and the approval boxes
+constexpr qreal bottomGap = 26; // band below the lowest box
 
 // One signing line: the "결재" box and a title and a signature cell per approver. Returns the
 // bottom of the line.
@@ -107,7 +107,8 @@ HeaderDecoration decorateHeader(const HeaderDecorationInput &input)
         lowest = std::max(lowest, bottom);
     }
 
-    const QSizeF titleSize = input.titleSize.isEmpty() ? measureTitle(input.title) : input.titleSize;
+    const QSizeF titleSize =
+        input.titleSize.isEmpty() ? measureTitle(input.title) : input.titleSize;
     QRectF titleBox(0, 0, titleSize.width() + 80, titleSize.height() + 15);
     titleBox.moveLeft((w - titleBox.width()) / 2);
     const bool boxes = m1 > 0 || m2 > 0;
@@ -130,12 +131,24 @@ HeaderDecoration decorateHeader(const HeaderDecorationInput &input)
     // baseline, as printed labels do, instead of the values sitting lower than their captions.
     const qreal h = d.bandHeight;
     const Qt::Alignment topCentre = Qt::AlignHCenter | Qt::AlignTop;
-    d.labels << DecorationLabel{QStringLiteral("qlblDate"), QRectF(w - 135, h - 13, 70, 12),
-                                QStringLiteral("출력일자 : "), 9, false, topCentre}
-             << DecorationLabel{QStringLiteral("qlblPageNo"), QRectF(w - 135, h - 26, 70, 12),
-                                QStringLiteral("페 이 지 : "), 9, false, topCentre}
-             << DecorationLabel{QStringLiteral("qlblDate2"), QRectF(w - 65, h - 13, 64, 17),
-                                dottedDate(input.today), 9, false, topCentre};
+    d.labels << DecorationLabel{QStringLiteral("qlblDate"),
+                                QRectF(w - 135, h - 13, 70, 12),
+                                QStringLiteral("출력일자 : "),
+                                9,
+                                false,
+                                topCentre}
+             << DecorationLabel{QStringLiteral("qlblPageNo"),
+                                QRectF(w - 135, h - 26, 70, 12),
+                                QStringLiteral("페 이 지 : "),
+                                9,
+                                false,
+                                topCentre}
+             << DecorationLabel{QStringLiteral("qlblDate2"),
+                                QRectF(w - 65, h - 13, 64, 17),
+                                dottedDate(input.today),
+                                9,
+                                false,
+                                topCentre};
     DecorationLabel page{pageNumberLabelName, QRectF(w - 65, h - 26, 64, 17), QString()};
     page.alignment = Qt::AlignRight | Qt::AlignTop;
     page.isPageNumber = true;

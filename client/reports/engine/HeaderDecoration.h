@@ -45,8 +45,8 @@ struct DecorationLabel
 
 struct HeaderDecoration
 {
-    qreal x0 = 0;         // left edge of the approval boxes
-    qreal bandHeight = 0; // px, after growing for the boxes
+    qreal x0 = 0;                  // left edge of the approval boxes
+    qreal bandHeight = 0;          // px, after growing for the boxes
     QList<DecorationShape> shapes; // in painting order
     QList<DecorationLabel> labels;
 

@@ -60,7 +60,7 @@ QString PageModel::dump() const
     QString out;
     for (const Page &page : pages) {
         for (const PageItem &item : page.items) {
-            const char kind = item.kind == PageItem::Kind::Text ? 'T'
+            const char kind = item.kind == PageItem::Kind::Text  ? 'T'
                               : item.kind == PageItem::Kind::Box ? 'B'
                                                                  : 'L';
             out += QStringLiteral("p%1 %2 %3/%4 x=%5 y=%6 w=%7 h=%8")

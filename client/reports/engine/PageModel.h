@@ -16,8 +16,18 @@ namespace qx::reports {
 // tests read is exactly what is painted.
 struct PageItem
 {
-    enum class Kind { Text, Box, Line };
-    enum class Role { None, PageNumber, PageCount };
+    enum class Kind
+    {
+        Text,
+        Box,
+        Line
+    };
+    enum class Role
+    {
+        None,
+        PageNumber,
+        PageCount
+    };
 
     Kind kind = Kind::Text;
     QString name; // element name ("qlblTitle", "shpSign01", "DKDATE"), for tests and rules
@@ -34,7 +44,7 @@ struct PageItem
     Role role = Role::None;
 
     // Box and line
-    QColor fill;        // invalid = not filled
+    QColor fill; // invalid = not filled
     QColor pen = Qt::black;
     qreal penWidth = 0; // mm; 0 = no outline
 
@@ -45,14 +55,14 @@ struct PageItem
 struct PlacedBand
 {
     QString band;
-    QRectF rect; // mm
+    QRectF rect;  // mm
     int row = -1; // row of the band's source, -1 for none
 };
 
 struct Page
 {
-    int number = 0; // from 1
-    QList<PageItem> items; // in painting order
+    int number = 0;          // from 1
+    QList<PageItem> items;   // in painting order
     QList<PlacedBand> bands; // in placing order
 
     const PageItem *find(const QString &name) const;

@@ -12,7 +12,14 @@
 
 namespace qx::reports {
 
-enum class FieldType { Unknown, Text, Number, Date, Boolean };
+enum class FieldType
+{
+    Unknown,
+    Text,
+    Number,
+    Date,
+    Boolean
+};
 
 // The rows a layout prints, in the order and filter the opening window shows them. Windows adapt
 // their record sets to this; the engine never sees a record set. Field names are matched without

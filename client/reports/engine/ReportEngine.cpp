@@ -9,15 +9,15 @@ namespace qx::reports {
 
 namespace {
 
-constexpr qreal cellPadding = 0.8; // mm left and right of a cell's text
-constexpr qreal rowPadding = 0.5;  // mm above and below a line of text
+constexpr qreal cellPadding = 0.8;          // mm left and right of a cell's text
+constexpr qreal rowPadding = 0.5;           // mm above and below a line of text
 constexpr qreal defaultHeaderHeightPx = 90; // a decorated header without a designed height
 constexpr qreal fontStep = 0.5;
 
 bool isNumericColumn(ColumnKind kind)
 {
-    return kind == ColumnKind::Amount || kind == ColumnKind::Quantity || kind == ColumnKind::Rate
-           || kind == ColumnKind::RowNumber;
+    return kind == ColumnKind::Amount || kind == ColumnKind::Quantity || kind == ColumnKind::Rate ||
+           kind == ColumnKind::RowNumber;
 }
 
 bool isFlexibleColumn(ColumnKind kind)
@@ -159,7 +159,12 @@ const ColumnGeometry *ColumnSetGeometry::column(const QString &columnId) const
 class ReportEngine::Runner final : public RunAccess
 {
 public:
-    enum class Placement { Body, PageLevel, PageFooter };
+    enum class Placement
+    {
+        Body,
+        PageLevel,
+        PageFooter
+    };
 
     Runner(ReportEngine &engine, bool measuring);
 
@@ -171,7 +176,10 @@ public:
     // RunAccess
     const ReportLayout &layout() const override { return L; }
     ElementState *elementState(const Band &band, const QString &name) override;
-    void setBandVisible(const QString &band, bool visible) override { m_bandOn.insert(band, visible); }
+    void setBandVisible(const QString &band, bool visible) override
+    {
+        m_bandOn.insert(band, visible);
+    }
     int pageNumber() const override { return std::max(1, m_pageNumber); }
     bool measuring() const override { return m_measuring; }
 
@@ -208,7 +216,10 @@ private:
     qreal rowHeight(const Band &band) const;
     qreal limit() const { return m_printable.bottom() - m_footerHeight; }
     bool bandOn(const Band &band) const { return band.visible && m_bandOn.value(band.name, true); }
-    int bandIndex(const QString &name) const { return name.isEmpty() ? -1 : m_bandIndex.value(name, -1); }
+    int bandIndex(const QString &name) const
+    {
+        return name.isEmpty() ? -1 : m_bandIndex.value(name, -1);
+    }
     const ColumnSetGeometry *geometry(const Band &band) const;
     QVariant groupKey(int group, int row) const;
 
@@ -513,13 +524,15 @@ qreal ReportEngine::Runner::buildCells(const Band &band, int b, BandContext &ctx
         }
 
         const qreal inner = cell.rect.width() - (cell.inColumn ? 2 * cellPadding : 0);
-        const bool numeric = column && isNumericColumn(column->kind) && el.kind != ElementKind::Label;
+        const bool numeric =
+            column && isNumericColumn(column->kind) && el.kind != ElementKind::Label;
         if (numeric) {
             // Amounts are never cut and never wrapped: a figure wider than its column is drawn
             // smaller instead.
             const qreal w = m_measurer.width(cell.font, cell.text);
             if (w > inner && inner > 0)
-                cell.font.size = std::max<qreal>(3, std::floor(cell.font.size * inner / w * 10) / 10);
+                cell.font.size =
+                    std::max<qreal>(3, std::floor(cell.font.size * inner / w * 10) / 10);
             cell.lines = QStringList{cell.text};
             cell.clip = false;
         } else if (cell.text.isEmpty()) {
@@ -644,8 +657,8 @@ void ReportEngine::Runner::emitCells(const Band &band, const QList<Cell> &cells,
         item.color = cell.color;
         item.padding = cell.inColumn ? cellPadding : 0;
         item.clip = cell.clip;
-        item.role = el.kind == ElementKind::PageNumber ? PageItem::Role::PageNumber
-                                                       : PageItem::Role::None;
+        item.role =
+            el.kind == ElementKind::PageNumber ? PageItem::Role::PageNumber : PageItem::Role::None;
         m_page->items << item;
     }
 }
@@ -707,9 +720,8 @@ bool ReportEngine::Runner::printBand(int b, const ReportDataSource *source, int 
             top = m_printable.bottom() - height;
         }
         m_y = top + height;
-        m_page->bands << PlacedBand{band.name,
-                                    QRectF(m_printable.left(), top, m_printable.width(), height),
-                                    row};
+        m_page->bands << PlacedBand{
+            band.name, QRectF(m_printable.left(), top, m_printable.width(), height), row};
         if (decorated)
             emitDecoration(band, top);
         emitCells(band, cells, top);
@@ -969,8 +981,8 @@ ColumnSetGeometry fitColumns(const ColumnSet &set, const QHash<QString, ColumnNe
             weights += set.columns.at(i).weight;
         const qreal spare = available - total;
         for (int i : takers)
-            widths[i] += weights > 0 ? spare * set.columns.at(i).weight / weights
-                                     : spare / takers.size();
+            widths[i] +=
+                weights > 0 ? spare * set.columns.at(i).weight / weights : spare / takers.size();
     }
 
     ColumnSetGeometry g;

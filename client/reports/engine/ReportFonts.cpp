@@ -11,7 +11,8 @@ namespace qx::reports {
 
 size_t qHash(const FontSpec &spec, size_t seed)
 {
-    return ::qHash(spec.family, seed) ^ ::qHash(qRound(spec.size * 100), seed) ^ (spec.bold ? 1 : 0);
+    return ::qHash(spec.family, seed) ^ ::qHash(qRound(spec.size * 100), seed) ^
+           (spec.bold ? 1 : 0);
 }
 
 namespace {

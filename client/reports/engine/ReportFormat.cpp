@@ -58,8 +58,7 @@ bool isEditMask(const QString &mask)
     if (mask.contains(u';') || mask.startsWith(u'!'))
         return true;
     for (QChar c : mask) {
-        if (c == u'9' || c == u'L' || c == u'l' || c == u'A' || c == u'a' || c == u'C'
-            || c == u'c')
+        if (c == u'9' || c == u'L' || c == u'l' || c == u'A' || c == u'a' || c == u'C' || c == u'c')
             return true;
     }
     return false;
@@ -103,8 +102,8 @@ QString formatEditMask(const QString &value, const QString &mask)
             caseRule = -1;
         } else if (c == u'\\' && i + 1 < body.size()) {
             cells.append({false, body.at(++i), 0});
-        } else if (c == u'0' || c == u'9' || c == u'#' || c == u'L' || c == u'l' || c == u'A'
-                   || c == u'a' || c == u'C' || c == u'c') {
+        } else if (c == u'0' || c == u'9' || c == u'#' || c == u'L' || c == u'l' || c == u'A' ||
+                   c == u'a' || c == u'C' || c == u'c') {
             cells.append({true, QChar(), caseRule});
         } else {
             cells.append({false, c, 0});

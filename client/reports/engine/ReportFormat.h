@@ -33,7 +33,11 @@ QString formatEditMask(const QString &value, const QString &mask);
 
 bool isEditMask(const QString &mask);
 
-enum class ValueKind { Text, Number };
+enum class ValueKind
+{
+    Text,
+    Number
+};
 // A value as a cell prints it: a number pattern on a number, a text mask on a text, texts as
 // they are. A number pattern on a text field prints the text unchanged, so a rate text such as
 // "12.3 %" under an amount mask survives.

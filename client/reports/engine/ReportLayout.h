@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Decimal.h"
 #include "ReportDataSource.h"
 #include "ReportFonts.h"
-#include "Decimal.h"
 
 #include <QColor>
 #include <QHash>
@@ -27,8 +27,16 @@ constexpr qreal mmToPx(qreal mm)
     return mm * 96.0 / 25.4;
 }
 
-enum class Paper { A4, A3 };
-enum class Orientation { Portrait, Landscape };
+enum class Paper
+{
+    A4,
+    A3
+};
+enum class Orientation
+{
+    Portrait,
+    Landscape
+};
 
 struct PageSetup
 {
@@ -46,14 +54,26 @@ struct PageSetup
 
 // A table column of a layout. Widths are not designed: the engine measures what the column
 // prints and fits the columns to the paper (see ReportEngine).
-enum class ColumnKind { RowNumber, Narrow, Code, Date, Name, Text, Amount, Quantity, Rate };
+enum class ColumnKind
+{
+    RowNumber,
+    Narrow,
+    Code,
+    Date,
+    Name,
+    Text,
+    Amount,
+    Quantity,
+    Rate
+};
 
 struct Column
 {
     Column() = default;
     Column(const QString &columnId, ColumnKind columnKind, qreal columnWeight = 1)
         : id(columnId), kind(columnKind), weight(columnWeight)
-    {}
+    {
+    }
 
     QString id;
     ColumnKind kind = ColumnKind::Text;
@@ -71,7 +91,8 @@ struct ColumnSet
 class BandContext;
 using ValueFunction = std::function<QVariant(const BandContext &)>;
 
-enum class ElementKind {
+enum class ElementKind
+{
     Label,      // a caption
     Field,      // a field of the band's current row
     Expression, // any value computed from the row, the parameters or the run
@@ -105,13 +126,13 @@ struct Element
     ValueFunction value; // Expression, Sum, Memo
     QString over;        // Sum, RowNumber: the band counted; empty = the detail band
 
-    qreal fontSize = 0;  // 0 = the table's or the page's size
+    qreal fontSize = 0; // 0 = the table's or the page's size
     bool bold = false;
-    QString fontFamily;  // empty = the page's
+    QString fontFamily;           // empty = the page's
     Qt::Alignment alignment = {}; // empty = by column kind
     QColor color = Qt::black;
-    QColor background;   // invalid = none
-    bool frame = true;   // table cells draw their frame
+    QColor background; // invalid = none
+    bool frame = true; // table cells draw their frame
     bool wrap = true;
     int maxLines = 0;
     bool clip = true;
@@ -122,24 +143,83 @@ struct Element
     QColor pen = Qt::black;
     qreal penWidth = 0.2; // mm
 
-    Element &named(const QString &n) { name = n; return *this; }
-    Element &at(const QString &columnId, int columnSpan = 1) { column = columnId; span = columnSpan; return *this; }
-    Element &onLine(int first, int count = 1) { line = first; lines = count; return *this; }
-    Element &place(const QRectF &mm) { rect = mm; return *this; }
+    Element &named(const QString &n)
+    {
+        name = n;
+        return *this;
+    }
+    Element &at(const QString &columnId, int columnSpan = 1)
+    {
+        column = columnId;
+        span = columnSpan;
+        return *this;
+    }
+    Element &onLine(int first, int count = 1)
+    {
+        line = first;
+        lines = count;
+        return *this;
+    }
+    Element &place(const QRectF &mm)
+    {
+        rect = mm;
+        return *this;
+    }
     Element &placePx(qreal x, qreal y, qreal w, qreal h);
-    Element &anchoredBottom() { fromBottom = true; return *this; }
-    Element &aligned(Qt::Alignment a) { alignment = a; return *this; }
+    Element &anchoredBottom()
+    {
+        fromBottom = true;
+        return *this;
+    }
+    Element &aligned(Qt::Alignment a)
+    {
+        alignment = a;
+        return *this;
+    }
     Element &left() { return aligned(Qt::AlignLeft | Qt::AlignVCenter); }
     Element &right() { return aligned(Qt::AlignRight | Qt::AlignVCenter); }
     Element &centre() { return aligned(Qt::AlignCenter); }
-    Element &sized(qreal pt) { fontSize = pt; return *this; }
-    Element &emphasised() { bold = true; return *this; }
-    Element &withoutFrame() { frame = false; return *this; }
-    Element &wrapping(bool on, int maxLineCount = 0) { wrap = on; maxLines = maxLineCount; return *this; }
-    Element &coloured(const QColor &c) { color = c; return *this; }
-    Element &filled(const QColor &c) { background = c; return *this; }
-    Element &counting(const QString &band) { over = band; return *this; }
-    Element &hidden() { visible = false; return *this; }
+    Element &sized(qreal pt)
+    {
+        fontSize = pt;
+        return *this;
+    }
+    Element &emphasised()
+    {
+        bold = true;
+        return *this;
+    }
+    Element &withoutFrame()
+    {
+        frame = false;
+        return *this;
+    }
+    Element &wrapping(bool on, int maxLineCount = 0)
+    {
+        wrap = on;
+        maxLines = maxLineCount;
+        return *this;
+    }
+    Element &coloured(const QColor &c)
+    {
+        color = c;
+        return *this;
+    }
+    Element &filled(const QColor &c)
+    {
+        background = c;
+        return *this;
+    }
+    Element &counting(const QString &band)
+    {
+        over = band;
+        return *this;
+    }
+    Element &hidden()
+    {
+        visible = false;
+        return *this;
+    }
 };
 
 Element label(const QString &text);
@@ -155,7 +235,8 @@ Element memoOf(ValueFunction value);
 Element pageNumber();
 Element printDate();
 
-enum class BandKind {
+enum class BandKind
+{
     PageHeader,
     Title,        // once, on the first page under the page header
     ColumnHeader, // on every page under the page header, while switched on
@@ -172,16 +253,17 @@ struct Band
     Band() = default;
     Band(const QString &bandName, BandKind bandKind, qreal designHeight = 0)
         : name(bandName), kind(bandKind), height(designHeight)
-    {}
+    {
+    }
 
     QString name;
     BandKind kind = BandKind::Detail;
     QList<Element> elements;
-    qreal height = 0;     // mm; 0 = the table row height (lines × one text line and padding)
-    int lines = 1;        // text lines of a table band
-    QString columnSet;    // empty = the layout's first column set
-    QString group;        // GroupHeader/GroupFooter: the group or sub-detail it belongs to
-    QString source;       // SubDetail: the data source it iterates
+    qreal height = 0;  // mm; 0 = the table row height (lines × one text line and padding)
+    int lines = 1;     // text lines of a table band
+    QString columnSet; // empty = the layout's first column set
+    QString group;     // GroupHeader/GroupFooter: the group or sub-detail it belongs to
+    QString source;    // SubDetail: the data source it iterates
     bool visible = true;
     bool decorate = false; // the page header that gets title, approvals, print date and page
     bool stretch = true;   // grows for wrapped cells and memos
@@ -192,11 +274,11 @@ struct Band
 struct Group
 {
     QString name;
-    QString keyField;    // the group breaks when this field changes ...
-    ValueFunction key;   // ... or when this value does; neither = one group over all rows
-    QString header;      // band names, may be empty
+    QString keyField;  // the group breaks when this field changes ...
+    ValueFunction key; // ... or when this value does; neither = one group over all rows
+    QString header;    // band names, may be empty
     QString footer;
-    bool newPageBefore = false;        // every instance after the first starts a page
+    bool newPageBefore = false; // every instance after the first starts a page
     bool repeatHeaderOnNewPage = false;
 };
 
@@ -240,7 +322,8 @@ class BandContext
 public:
     BandContext(RunAccess &run, const Band &band, const ReportDataSource *source, int row)
         : m_run(run), m_band(band), m_source(source), m_row(row)
-    {}
+    {
+    }
 
     const Band &band() const { return m_band; }
     int row() const { return m_row; }

@@ -60,8 +60,7 @@ void paintText(QPainter &painter, const PageItem &item, qreal k, FontCache &font
             qreal x = left;
             if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
                 const qreal width = measurer.width(item.font, line) * k;
-                x = item.alignment & Qt::AlignRight ? right - width
-                                                   : (left + right - width) / 2;
+                x = item.alignment & Qt::AlignRight ? right - width : (left + right - width) / 2;
             }
             painter.drawText(QPointF(x, y + ascent), line);
         }

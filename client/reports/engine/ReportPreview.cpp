@@ -1,7 +1,7 @@
 #include "ReportPreview.h"
 
-#include "ReportPainter.h"
 #include "Prompter.h"
+#include "ReportPainter.h"
 
 #include <QAction>
 #include <QLabel>
@@ -35,8 +35,7 @@ ReportPreview::ReportPreview(PageModel model, QWidget *parent)
     connect(m_view, &QPrintPreviewWidget::previewChanged, this, &ReportPreview::updatePageControls);
 
     auto *bar = new QToolBar(this);
-    auto add = [&](const QString &name, const QString &text, const QKeySequence &key,
-                   auto slot) {
+    auto add = [&](const QString &name, const QString &text, const QKeySequence &key, auto slot) {
         QAction *a = bar->addAction(text);
         a->setObjectName(name);
         if (!key.isEmpty())
@@ -191,7 +190,8 @@ void ReportPreview::saveAsPdfAsked()
         return;
     QString error;
     if (!saveAsPdf(path, &error))
-        Prompter::instance().warning(QStringLiteral("PDF 저장"), error, Prompter::Buttons::Ok, this);
+        Prompter::instance().warning(QStringLiteral("PDF 저장"), error, Prompter::Buttons::Ok,
+                                     this);
 }
 
 void ReportPreview::print()

@@ -36,8 +36,8 @@ ReportLayout ReportRegistry::create(const QString &code, const ReportArguments &
 {
     const auto it = m_entries.constFind(code);
     if (it == m_entries.constEnd() || !it->factory)
-        throw std::runtime_error("No report layout is registered for the code \""
-                                 + code.toStdString() + "\".");
+        throw std::runtime_error("No report layout is registered for the code \"" +
+                                 code.toStdString() + "\".");
     ReportLayout layout = it->factory(arguments);
     if (layout.code.isEmpty())
         layout.code = code;

@@ -1,8 +1,8 @@
 #include "ShowReport.h"
 
+#include "CommonProcs.h"
 #include "ReportPainter.h"
 #include "ReportPreview.h"
-#include "CommonProcs.h"
 
 namespace qx::reports {
 

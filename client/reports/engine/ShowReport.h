@@ -9,17 +9,27 @@ class QWidget;
 
 namespace qx::reports {
 
-enum class ReportOutput { Preview = 0, Pdf = 1 };
+enum class ReportOutput
+{
+    Preview = 0,
+    Pdf = 1
+};
 
 struct ShowReportOptions
 {
     ReportOutput output = ReportOutput::Preview;
-    QString pdfPath;                                 // for ReportOutput::Pdf
-    QWidget *owner = nullptr;                        // parent of the preview and the messages
+    QString pdfPath;                                  // for ReportOutput::Pdf
+    QWidget *owner = nullptr;                         // parent of the preview and the messages
     QString headerBand = QStringLiteral("qrbHeader"); // the band that gets the decoration
 };
 
-enum class ShowReportResult { Shown, Written, NoData, Failed };
+enum class ShowReportResult
+{
+    Shown,
+    Written,
+    NoData,
+    Failed
+};
 
 inline const QString noReportDataText = QStringLiteral("지정된 범위안에 출력할 내용이 없습니다.");
 inline const QString noReportDataCaption = QStringLiteral("출력을 취소합니다.");

@@ -66,17 +66,18 @@ void TestHeaderDecoration::approvalBoxes_data()
     QTest::addRow("no approvers keep the height") << 0 << 0 << 60.0 << W - 21 << 60.0 << title;
     QTest::addRow("one approver") << 1 << 0 << 60.0 << W - 65 << 90.0
                                   << QStringList{"shpSign01", "shpSign000", "shpSign010"} + title;
-    QTest::addRow("a high band stays") << 1 << 0 << 120.0 << W - 65 << 120.0
-                                       << QStringList{"shpSign01", "shpSign000", "shpSign010"} + title;
+    QTest::addRow("a high band stays")
+        << 1 << 0 << 120.0 << W - 65 << 120.0
+        << QStringList{"shpSign01", "shpSign000", "shpSign010"} + title;
     QTest::addRow("fixed line only starts at the top")
         << 0 << 2 << 90.0 << W - 109 << 90.0
         << QStringList{"shpSign21", "shpSign100", "shpSign110", "shpSign101", "shpSign111"} + title;
-    QTest::addRow("three and two") << 3 << 2 << 90.0 << W - 241 << 163.0
-                                   << QStringList{"shpSign01",  "shpSign000", "shpSign010",
-                                                  "shpSign001", "shpSign011", "shpSign002",
-                                                  "shpSign012", "shpSign21",  "shpSign100",
-                                                  "shpSign110", "shpSign101", "shpSign111"}
-                                          + title;
+    QTest::addRow("three and two")
+        << 3 << 2 << 90.0 << W - 241 << 163.0
+        << QStringList{"shpSign01",  "shpSign000", "shpSign010", "shpSign001",
+                       "shpSign011", "shpSign002", "shpSign012", "shpSign21",
+                       "shpSign100", "shpSign110", "shpSign101", "shpSign111"} +
+               title;
 }
 
 void TestHeaderDecoration::approvalBoxes()
@@ -179,11 +180,16 @@ void TestHeaderDecoration::approverFontSizes_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("printed");
     QTest::addColumn<qreal>("size");
-    QTest::addRow("two characters") << "과장" << "과장" << 9.0;
-    QTest::addRow("three characters") << "부사장" << "부사장" << 9.0;
-    QTest::addRow("four characters") << "현장소장" << "현장소장" << 7.0;
-    QTest::addRow("five characters") << "대표이사님" << "대표이사님" << 7.0;
-    QTest::addRow("blanks are trimmed first") << "  소장  " << "소장" << 9.0;
+    QTest::addRow("two characters") << "과장"
+                                    << "과장" << 9.0;
+    QTest::addRow("three characters") << "부사장"
+                                      << "부사장" << 9.0;
+    QTest::addRow("four characters") << "현장소장"
+                                     << "현장소장" << 7.0;
+    QTest::addRow("five characters") << "대표이사님"
+                                     << "대표이사님" << 7.0;
+    QTest::addRow("blanks are trimmed first") << "  소장  "
+                                              << "소장" << 9.0;
 }
 
 void TestHeaderDecoration::approverFontSizes()
@@ -236,7 +242,8 @@ void TestHeaderDecoration::decoratedHeaderOnEveryPage()
 
     ReportHeaderInfo info;
     info.title = QStringLiteral("시험 보고서");
-    info.approvers1 = QStringList{QStringLiteral("담당"), QStringLiteral("과장"), QStringLiteral("현장소장")};
+    info.approvers1 =
+        QStringList{QStringLiteral("담당"), QStringLiteral("과장"), QStringLiteral("현장소장")};
     info.approvers2 = QStringList{QStringLiteral("팀장"), QStringLiteral("본부장")};
     info.today = QStringLiteral("20240315");
     const PageModel model = layoutReport(L, info);

@@ -12,13 +12,13 @@ const QColor silver(0xC0, 0xC0, 0xC0);
 
 std::shared_ptr<MemoryDataSource> makeRows(const QList<QVariantList> &rows)
 {
-    auto data = std::make_shared<MemoryDataSource>(QList<MemoryDataSource::Field>{
-        {QStringLiteral("grp"), FieldType::Text},
-        {QStringLiteral("dkdate"), FieldType::Text},
-        {QStringLiteral("name"), FieldType::Text},
-        {QStringLiteral("amount"), FieldType::Number},
-        {QStringLiteral("qty"), FieldType::Number},
-        {QStringLiteral("remark"), FieldType::Text}});
+    auto data = std::make_shared<MemoryDataSource>(
+        QList<MemoryDataSource::Field>{{QStringLiteral("grp"), FieldType::Text},
+                                       {QStringLiteral("dkdate"), FieldType::Text},
+                                       {QStringLiteral("name"), FieldType::Text},
+                                       {QStringLiteral("amount"), FieldType::Number},
+                                       {QStringLiteral("qty"), FieldType::Number},
+                                       {QStringLiteral("remark"), FieldType::Text}});
     for (const QVariantList &row : rows)
         data->addRow(row);
     return data;
@@ -42,7 +42,8 @@ ReportLayout ledgerLayout(DataSourcePtr data, bool grouped = true)
 
     Band header{QStringLiteral("qrbHeader"), BandKind::PageHeader};
     header.height = 12;
-    header.elements << label(QStringLiteral("현  장 : ")).named(QStringLiteral("lblSite"))
+    header.elements << label(QStringLiteral("현  장 : "))
+                           .named(QStringLiteral("lblSite"))
                            .place(QRectF(0, 4, 30, 5));
     Band columns{QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader};
     columns.elements << label(QStringLiteral("No")).at(QStringLiteral("no"))
@@ -109,8 +110,11 @@ QList<QVariantList> manyRows(int count)
 {
     QList<QVariantList> rows;
     for (int i = 0; i < count; ++i)
-        rows << QVariantList{QStringLiteral("A"), QStringLiteral("202403%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
-                             QStringLiteral("이름%1").arg(i), 1000 * (i + 1), QStringLiteral("0.5"),
+        rows << QVariantList{QStringLiteral("A"),
+                             QStringLiteral("202403%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
+                             QStringLiteral("이름%1").arg(i),
+                             1000 * (i + 1),
+                             QStringLiteral("0.5"),
                              QString()};
     return rows;
 }
@@ -196,7 +200,8 @@ void TestReportEngine::sumsAndGroupFooters()
 
     // Bands stack without gaps or overlaps.
     const Page &page = model.pages.first();
-    const PageItem *total = textInBand(page, QStringLiteral("SummaryBand1"), QStringLiteral("합   계"));
+    const PageItem *total =
+        textInBand(page, QStringLiteral("SummaryBand1"), QStringLiteral("합   계"));
     const PageItem *lastFooter = page.findAll(QStringLiteral("qrsGroupAmount")).last();
     QVERIFY(total && lastFooter);
     QCOMPARE(total->rect.top(), lastFooter->rect.bottom());
@@ -205,7 +210,8 @@ void TestReportEngine::sumsAndGroupFooters()
 void TestReportEngine::emptyGroupFooterValuesAfterReset()
 {
     // A group whose amounts are all zero prints 0, not the previous group's total.
-    auto data = makeRows({{"A", "20240301", "가", 700, "1", ""}, {"B", "20240302", "나", 0, "0", ""}});
+    auto data =
+        makeRows({{"A", "20240301", "가", 700, "1", ""}, {"B", "20240302", "나", 0, "0", ""}});
     const PageModel model = layoutReport(ledgerLayout(data));
     QCOMPARE(textsNamed(model, QStringLiteral("qrsGroupAmount")), QStringList({"700", "0"}));
 }
@@ -218,8 +224,10 @@ void TestReportEngine::pageBreakRepeatsColumnHeader()
 
     int details = 0;
     for (const Page &page : model.pages) {
-        const PageItem *header = textInBand(page, QStringLiteral("ColumnHeaderBand1"), QStringLiteral("금액"));
-        QVERIFY2(header, qPrintable(QStringLiteral("no column header on page %1").arg(page.number)));
+        const PageItem *header =
+            textInBand(page, QStringLiteral("ColumnHeaderBand1"), QStringLiteral("금액"));
+        QVERIFY2(header,
+                 qPrintable(QStringLiteral("no column header on page %1").arg(page.number)));
         const QList<const PageItem *> rows = page.findAll(QStringLiteral("qrRowNo"));
         if (page.number < model.pageCount())
             QVERIFY(!rows.isEmpty());
@@ -313,9 +321,10 @@ void TestReportEngine::columnsAreMeasuredFromTheData()
 
 void TestReportEngine::longTextWrapsAndRowGrows()
 {
-    const QString longRemark = QStringLiteral("현장 사무실 비품 구입 및 설치 공사 잔금 정산 관련 비용으로 "
-                                              "본사 승인 후 지급함 (세금계산서 별도 발행 예정) "
-                                              "추가 설명 문구가 길게 이어지는 비고");
+    const QString longRemark =
+        QStringLiteral("현장 사무실 비품 구입 및 설치 공사 잔금 정산 관련 비용으로 "
+                       "본사 승인 후 지급함 (세금계산서 별도 발행 예정) "
+                       "추가 설명 문구가 길게 이어지는 비고");
     auto data = makeRows({{"A", "20240301", "가", 1, "1", longRemark},
                           {"A", "20240302", "나", 2, "1", QStringLiteral("짧음")}});
     const PageModel model = layoutReport(ledgerLayout(data, false));
@@ -326,8 +335,8 @@ void TestReportEngine::longTextWrapsAndRowGrows()
     QCOMPARE(remarks.at(0)->lines.join(QString()).remove(u' '), QString(longRemark).remove(u' '));
     QVERIFY(remarks.at(0)->rect.height() > remarks.at(1)->rect.height());
     for (const QString &line : remarks.at(0)->lines)
-        QVERIFY(TextMeasurer::instance().width(remarks.at(0)->font, line)
-                <= remarks.at(0)->rect.width() - 2 * remarks.at(0)->padding + 0.01);
+        QVERIFY(TextMeasurer::instance().width(remarks.at(0)->font, line) <=
+                remarks.at(0)->rect.width() - 2 * remarks.at(0)->padding + 0.01);
     // The whole row grows: the amount cell of the long row is as high as its remark.
     const PageItem *amount = page.findAll(QStringLiteral("amount")).first();
     QCOMPARE(amount->rect.height(), remarks.at(0)->rect.height());
@@ -359,8 +368,8 @@ void TestReportEngine::wideTablesShrinkTheFont()
     QVERIFY(size < 9);
     QVERIFY(size >= 7);
     for (const PageItem *item : model.pages.first().texts()) {
-        QVERIFY(TextMeasurer::instance().width(item->font, item->text())
-                <= item->rect.width() - 2 * item->padding + 0.01);
+        QVERIFY(TextMeasurer::instance().width(item->font, item->text()) <=
+                item->rect.width() - 2 * item->padding + 0.01);
     }
 }
 
@@ -384,9 +393,8 @@ void TestReportEngine::hooksChangeTextsColoursAndVisibility()
         if (c.number(QStringLiteral("amount")).sign() < 0)
             c.setColor(QStringLiteral("amount"), Qt::red);
     });
-    L.hooks.afterBand.insert(QStringLiteral("DetailBand1"), [](BandContext &c) {
-        c.setVisible(QStringLiteral("qrRowNo"), true);
-    });
+    L.hooks.afterBand.insert(QStringLiteral("DetailBand1"),
+                             [](BandContext &c) { c.setVisible(QStringLiteral("qrRowNo"), true); });
     const PageModel model = layoutReport(L);
     QCOMPARE(textsNamed(model, QStringLiteral("remark")), QStringList({"1,100", "1,200", "1,150"}));
     QCOMPARE(textsNamed(model, QStringLiteral("qrRowNo")), QStringList({"1", "3"}));
@@ -398,8 +406,8 @@ void TestReportEngine::hooksChangeTextsColoursAndVisibility()
     // The cell boxes of the second row are silver, the others white.
     QList<QColor> fills;
     for (const PageItem &item : page.items) {
-        if (item.kind == PageItem::Kind::Box && item.band == QStringLiteral("DetailBand1")
-            && qAbs(item.rect.top() - amounts.at(1)->rect.top()) < 1e-6)
+        if (item.kind == PageItem::Kind::Box && item.band == QStringLiteral("DetailBand1") &&
+            qAbs(item.rect.top() - amounts.at(1)->rect.top()) < 1e-6)
             fills << item.fill;
     }
     QVERIFY(!fills.isEmpty());
@@ -407,8 +415,8 @@ void TestReportEngine::hooksChangeTextsColoursAndVisibility()
         QCOMPARE(fill, silver);
     const PageItem *whiteCell = nullptr;
     for (const PageItem &item : page.items) {
-        if (item.kind == PageItem::Kind::Box && item.band == QStringLiteral("DetailBand1")
-            && qAbs(item.rect.top() - amounts.at(0)->rect.top()) < 1e-6)
+        if (item.kind == PageItem::Kind::Box && item.band == QStringLiteral("DetailBand1") &&
+            qAbs(item.rect.top() - amounts.at(0)->rect.top()) < 1e-6)
             whiteCell = &item;
     }
     QVERIFY(whiteCell);
@@ -441,8 +449,9 @@ void TestReportEngine::subDetailPrintsAllRowsWithFooter()
     ReportLayout L;
     L.data = master;
     L.sources.insert(QStringLiteral("cdsLines"), lines);
-    L.columnSets = {{QString(), {{QStringLiteral("item"), ColumnKind::Name},
-                                 {QStringLiteral("kumk"), ColumnKind::Amount}}}};
+    L.columnSets = {{QString(),
+                     {{QStringLiteral("item"), ColumnKind::Name},
+                      {QStringLiteral("kumk"), ColumnKind::Amount}}}};
     Band head{QStringLiteral("QRBandsubheader"), BandKind::GroupHeader};
     head.elements << label(QStringLiteral("내용")).at(QStringLiteral("item"))
                   << label(QStringLiteral("금액")).at(QStringLiteral("kumk"));
@@ -451,7 +460,8 @@ void TestReportEngine::subDetailPrintsAllRowsWithFooter()
                  << field(QStringLiteral("kumk"), maskAmount).at(QStringLiteral("kumk"));
     Band foot{QStringLiteral("QRBandsubfooter"), BandKind::GroupFooter};
     foot.elements << label(QStringLiteral("합   계")).at(QStringLiteral("item"))
-                  << sum(QStringLiteral("kumk"), maskAmount).named(QStringLiteral("qrsKumk"))
+                  << sum(QStringLiteral("kumk"), maskAmount)
+                         .named(QStringLiteral("qrsKumk"))
                          .at(QStringLiteral("kumk"));
     L.bands << head << sub << foot;
     L.subDetails << SubDetail{QStringLiteral("sub1"), QStringLiteral("cdsLines"),
@@ -469,7 +479,8 @@ void TestReportEngine::memoGrowsItsBand()
     L.params.insert(QStringLiteral("memo"), QStringLiteral("첫째 줄\r둘째 줄\r셋째 줄\r넷째 줄"));
     Band memoBand{QStringLiteral("MemoBand"), BandKind::Summary};
     memoBand.height = 5;
-    memoBand.elements << memoOf([](const BandContext &c) { return c.param(QStringLiteral("memo")); })
+    memoBand.elements << memoOf(
+                             [](const BandContext &c) { return c.param(QStringLiteral("memo")); })
                              .named(QStringLiteral("qrmMemo"))
                              .place(QRectF(0, 1, 100, 4));
     // The memo band takes the summary's place.
@@ -481,8 +492,7 @@ void TestReportEngine::memoGrowsItsBand()
     const PageItem *memo = model.pages.first().find(QStringLiteral("qrmMemo"));
     QVERIFY(memo);
     QCOMPARE(memo->lines, QStringList({"첫째 줄", "둘째 줄", "셋째 줄", "넷째 줄"}));
-    QVERIFY(memo->rect.height()
-            >= 4 * TextMeasurer::instance().lineHeight(memo->font) - 1e-6);
+    QVERIFY(memo->rect.height() >= 4 * TextMeasurer::instance().lineHeight(memo->font) - 1e-6);
 }
 
 void TestReportEngine::groupHeaderRepeatsAfterABreak()
@@ -493,8 +503,7 @@ void TestReportEngine::groupHeaderRepeatsAfterABreak()
     QVERIFY(model.pageCount() >= 3);
     for (const Page &page : model.pages) {
         const QStringList bands = page.bandNames();
-        QCOMPARE(bands.mid(0, 3),
-                 QStringList({"qrbHeader", "ColumnHeaderBand1", "GroupHeader1"}));
+        QCOMPARE(bands.mid(0, 3), QStringList({"qrbHeader", "ColumnHeaderBand1", "GroupHeader1"}));
     }
     // Only the first one opens the group; the footer still closes it once.
     QCOMPARE(textsNamed(model, QStringLiteral("qrsGroupAmount")).size(), 1);
@@ -521,7 +530,8 @@ void TestReportEngine::shapesAndLinesArePlaced()
 {
     ReportLayout L = ledgerLayout(makeRows(manyRows(3)), false);
     Band *footer = L.band(QStringLiteral("PageFooter1"));
-    footer->elements << line(QPointF(0, 0.5), QPointF(190, 0.5), 0.3).named(QStringLiteral("linFooter"));
+    footer->elements
+        << line(QPointF(0, 0.5), QPointF(190, 0.5), 0.3).named(QStringLiteral("linFooter"));
     Band *summary = L.band(QStringLiteral("SummaryBand1"));
     summary->elements << shape(QRectF(1, 1, 8, 2), silver).named(QStringLiteral("shpMark"));
     const PageModel model = layoutReport(L);

@@ -36,8 +36,8 @@ void TestReportFormat::numberPattern_data()
     QTest::addRow("amount tiny") << "0.004" << amount << "0";
     QTest::addRow("amount negative") << "-1234567.5" << amount << "-1,234,568";
     QTest::addRow("amount twelve digits") << "123456789012" << amount << "123,456,789,012";
-    QTest::addRow("amount beyond the pattern's digits") << "98765432109876" << amount
-                                                         << "98,765,432,109,876";
+    QTest::addRow("amount beyond the pattern's digits")
+        << "98765432109876" << amount << "98,765,432,109,876";
     QTest::addRow("negative rounding to zero has no sign") << "-0.4" << amount << "0";
     QTest::addRow("qty whole") << "1234" << qty << "1,234";
     QTest::addRow("qty one decimal") << "1234.5" << qty << "1,234.5";
@@ -51,8 +51,12 @@ void TestReportFormat::numberPattern_data()
     QTest::addRow("blank zero negative") << "-1234567.5" << blankZero << "-1,234,568";
     QTest::addRow("short amount") << "1234" << maskAmountShort << "1,234";
     QTest::addRow("short amount zero") << "0" << maskAmountShort << "0";
-    QTest::addRow("percent is a literal") << "12.3" << "###,###,##0.#%" << "12.3%";
-    QTest::addRow("percent zero") << "0" << "###,###,##0.#%" << "0%";
+    QTest::addRow("percent is a literal") << "12.3"
+                                          << "###,###,##0.#%"
+                                          << "12.3%";
+    QTest::addRow("percent zero") << "0"
+                                  << "###,###,##0.#%"
+                                  << "0%";
 }
 
 void TestReportFormat::numberPattern()
@@ -78,13 +82,21 @@ void TestReportFormat::editMask_data()
     QTest::addRow("date blanks print nothing") << "        " << maskDate << "";
     QTest::addRow("short date is right-justified") << "240315" << maskDate << "  24/03/15";
     QTest::addRow("long value is cut") << "2024031599" << maskDate << "2024/03/15";
-    QTest::addRow("resident number with hyphen") << "900101-1234567" << "999999-9******"
-                                                  << "900101-1******";
-    QTest::addRow("resident number without hyphen") << "9001011234567" << "999999-9******"
-                                                     << "900101-1******";
-    QTest::addRow("left-justified without !") << "1234" << "000000;0;" << "1234  ";
-    QTest::addRow("upper case") << "ab12" << ">LL00;0;" << "AB12";
-    QTest::addRow("escaped literal") << "12" << "0\\90;0;" << "192";
+    QTest::addRow("resident number with hyphen") << "900101-1234567"
+                                                 << "999999-9******"
+                                                 << "900101-1******";
+    QTest::addRow("resident number without hyphen") << "9001011234567"
+                                                    << "999999-9******"
+                                                    << "900101-1******";
+    QTest::addRow("left-justified without !") << "1234"
+                                              << "000000;0;"
+                                              << "1234  ";
+    QTest::addRow("upper case") << "ab12"
+                                << ">LL00;0;"
+                                << "AB12";
+    QTest::addRow("escaped literal") << "12"
+                                     << "0\\90;0;"
+                                     << "192";
 }
 
 void TestReportFormat::editMask()
@@ -127,11 +139,16 @@ void TestReportFormat::lenientReading_data()
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("expected");
     QTest::addColumn<bool>("ok");
-    QTest::addRow("blank is zero") << "" << "0" << true;
-    QTest::addRow("grouped") << "1,234,567" << "1234567" << true;
-    QTest::addRow("letters and blanks dropped") << " 50,000 won" << "50000" << true;
-    QTest::addRow("brackets dropped") << "[1,000]" << "1000" << true;
-    QTest::addRow("hangul refused") << "오만원" << "" << false;
+    QTest::addRow("blank is zero") << ""
+                                   << "0" << true;
+    QTest::addRow("grouped") << "1,234,567"
+                             << "1234567" << true;
+    QTest::addRow("letters and blanks dropped") << " 50,000 won"
+                                                << "50000" << true;
+    QTest::addRow("brackets dropped") << "[1,000]"
+                                      << "1000" << true;
+    QTest::addRow("hangul refused") << "오만원"
+                                    << "" << false;
 }
 
 void TestReportFormat::lenientReading()

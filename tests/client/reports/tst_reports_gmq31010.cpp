@@ -74,10 +74,11 @@ GMQ31010Context context(DataSourcePtr lines, qint64 broughtForward = 500000, int
 
 ReportHeaderInfo header(int month = 3)
 {
-    return ReportHeaderInfo{TfrmGMQ31010::title(2024, month),
-                            {QStringLiteral("담당"), QStringLiteral("과장"), QStringLiteral("현장소장")},
-                            {QStringLiteral("팀장"), QStringLiteral("본부장")},
-                            QStringLiteral("20240402")};
+    return ReportHeaderInfo{
+        TfrmGMQ31010::title(2024, month),
+        {QStringLiteral("담당"), QStringLiteral("과장"), QStringLiteral("현장소장")},
+        {QStringLiteral("팀장"), QStringLiteral("본부장")},
+        QStringLiteral("20240402")};
 }
 
 QStringList textsNamed(const PageModel &model, const QString &name)
@@ -121,7 +122,8 @@ void TestGMQ31010::registeredByCode()
     ReportRegistry &registry = ReportRegistry::instance();
     QVERIFY(registry.contains(QStringLiteral("GMQ31010")));
     QCOMPARE(registry.className(QStringLiteral("GMQ31010")), QStringLiteral("TfrmGMQ31010"));
-    const ReportLayout L = registry.create(QStringLiteral("GMQ31010"), context(cashBook(march)).arguments());
+    const ReportLayout L =
+        registry.create(QStringLiteral("GMQ31010"), context(cashBook(march)).arguments());
     QCOMPARE(L.componentName, QStringLiteral("qrGMQ31010"));
     QCOMPARE(L.page.paperSize(), QSizeF(210, 297));
     QVERIFY(L.band(QStringLiteral("qrbHeader")));
@@ -136,23 +138,29 @@ void TestGMQ31010::monthOnOnePage()
     QCOMPARE(model.pageCount(), 1);
     const Page &page = model.pages.first();
 
-    QCOMPARE(page.bandNames(),
-             QStringList({"qrbHeader", "ColumnHeaderBand1", "QRGroup1", "DetailBand1", "DetailBand1",
-                          "DetailBand1", "DetailBand1", "DetailBand1", "SummaryBand1"}));
-    QCOMPARE(page.find(QStringLiteral("qlblTitle"))->text(), QStringLiteral("2024년 03월 전도금 출납관리"));
+    QCOMPARE(page.bandNames(), QStringList({"qrbHeader", "ColumnHeaderBand1", "QRGroup1",
+                                            "DetailBand1", "DetailBand1", "DetailBand1",
+                                            "DetailBand1", "DetailBand1", "SummaryBand1"}));
+    QCOMPARE(page.find(QStringLiteral("qlblTitle"))->text(),
+             QStringLiteral("2024년 03월 전도금 출납관리"));
     QCOMPARE(page.textsOf(QStringLiteral("qrbHeader")).filter(QStringLiteral(":")).mid(0, 2),
              QStringList({"현 장:", "페 이 지 : "}));
-    QCOMPARE(page.find(QStringLiteral("qrlSite"))->text(), QStringLiteral("[S0001] 서울 본관 신축공사"));
-    QCOMPARE(page.find(QStringLiteral("qrlPeriod"))->text(), QStringLiteral("2024.03.01 ~ 2024.03.31"));
+    QCOMPARE(page.find(QStringLiteral("qrlSite"))->text(),
+             QStringLiteral("[S0001] 서울 본관 신축공사"));
+    QCOMPARE(page.find(QStringLiteral("qrlPeriod"))->text(),
+             QStringLiteral("2024.03.01 ~ 2024.03.31"));
     QCOMPARE(page.find(QStringLiteral("qlblDate2"))->text(), QStringLiteral("2024.04.02"));
     QCOMPARE(page.find(pageNumberLabelName)->text(), QStringLiteral("1 / 1"));
     // The site and period rows line up with the page number and print date rows.
-    QCOMPARE(page.find(QStringLiteral("qrlSite"))->rect.top(), page.find(QStringLiteral("qlblPageNo"))->rect.top());
-    QCOMPARE(page.find(QStringLiteral("qrlPeriod"))->rect.top(), page.find(QStringLiteral("qlblDate"))->rect.top());
+    QCOMPARE(page.find(QStringLiteral("qrlSite"))->rect.top(),
+             page.find(QStringLiteral("qlblPageNo"))->rect.top());
+    QCOMPARE(page.find(QStringLiteral("qrlPeriod"))->rect.top(),
+             page.find(QStringLiteral("qlblDate"))->rect.top());
 
     QCOMPARE(page.textsOf(QStringLiteral("ColumnHeaderBand1")),
              QStringList({"날짜", "항목", "사용내역", "입금", "출금", "잔액", "비고"}));
-    QCOMPARE(page.textsOf(QStringLiteral("QRGroup1")), QStringList({"이월금액", "", "", "500,000", ""}));
+    QCOMPARE(page.textsOf(QStringLiteral("QRGroup1")),
+             QStringList({"이월금액", "", "", "500,000", ""}));
 
     QCOMPARE(textsNamed(model, QStringLiteral("DKDATE")),
              QStringList({"2024/03/01", "2024/03/05", "2024/03/10", "2024/03/12", "2024/03/20"}));
@@ -178,9 +186,12 @@ void TestGMQ31010::monthOnOnePage()
     }
     QVERIFY(qAbs(x - (210 - L.page.right)) < 0.01);
     // Amounts right-aligned, dates centred.
-    QCOMPARE(page.find(QStringLiteral("dkinput"))->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    QCOMPARE(page.find(QStringLiteral("qrlBalance"))->alignment & Qt::AlignHorizontal_Mask, Qt::AlignRight);
-    QCOMPARE(page.find(QStringLiteral("DKDATE"))->alignment & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(page.find(QStringLiteral("dkinput"))->alignment & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
+    QCOMPARE(page.find(QStringLiteral("qrlBalance"))->alignment & Qt::AlignHorizontal_Mask,
+             Qt::AlignRight);
+    QCOMPARE(page.find(QStringLiteral("DKDATE"))->alignment & Qt::AlignHorizontal_Mask,
+             Qt::AlignHCenter);
 }
 
 void TestGMQ31010::runningBalancePerLine_data()
@@ -189,11 +200,14 @@ void TestGMQ31010::runningBalancePerLine_data()
     QTest::addColumn<qint64>("broughtForward");
     QTest::addColumn<QStringList>("balances");
     // Receipts of later lines count too; the corporate-card payment leaves the balance as it was.
-    QTest::addRow("window's record set") << true << qint64(500000)
+    QTest::addRow("window's record set")
+        << true << qint64(500000)
         << QStringList{"1,500,000", "1,380,000", "1,380,000", "1,680,000", "1,249,500"};
-    QTest::addRow("payment kind without dkinput2") << false << qint64(500000)
+    QTest::addRow("payment kind without dkinput2")
+        << false << qint64(500000)
         << QStringList{"1,500,000", "1,380,000", "1,380,000", "1,680,000", "1,249,500"};
-    QTest::addRow("overdrawn brought forward") << true << qint64(-2000000)
+    QTest::addRow("overdrawn brought forward")
+        << true << qint64(-2000000)
         << QStringList{"-1,000,000", "-1,120,000", "-1,120,000", "-820,000", "-1,250,500"};
 }
 
@@ -280,15 +294,16 @@ void TestGMQ31010::sixtyLinesToPdf()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     QVERIFY(pdf.startsWith("%PDF-"));
-    const int pages = int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ")
-                          + pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
+    const int pages = int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") +
+                          pdf.count("/Type /Page/") + pdf.count("/Type /Page>"));
     QCOMPARE(pages, model.pageCount());
 }
 
 void TestGMQ31010::longTextsWrapAndAmountsStayWhole()
 {
-    const QString longText = QStringLiteral("본관 지하 2층 기계실 배관 보온 공사 자재 운반비 및 "
-                                            "인력 장비 임차료 (지게차 2대, 크레인 1대) 선지급분 정산");
+    const QString longText =
+        QStringLiteral("본관 지하 2층 기계실 배관 보온 공사 자재 운반비 및 "
+                       "인력 장비 임차료 (지게차 2대, 크레인 1대) 선지급분 정산");
     QList<Line> lines = march;
     lines[1].description = longText;
     lines[1].account = QStringLiteral("장비임차료및운반비");
@@ -304,23 +319,27 @@ void TestGMQ31010::longTextsWrapAndAmountsStayWhole()
     QCOMPARE(wrapped->lines.join(QString()).remove(u' '), QString(longText).remove(u' '));
     TextMeasurer &m = TextMeasurer::instance();
     for (const QString &line : wrapped->lines)
-        QVERIFY(m.width(wrapped->font, line) <= wrapped->rect.width() - 2 * wrapped->padding + 0.01);
+        QVERIFY(m.width(wrapped->font, line) <=
+                wrapped->rect.width() - 2 * wrapped->padding + 0.01);
     // An account name is kept whole while the description can wrap between words.
     QCOMPARE(page.findAll(QStringLiteral("IANAME")).at(1)->lines,
              QStringList{QStringLiteral("장비임차료및운반비")});
     // The row grows as a whole; the other rows keep one line.
     QVERIFY(wrapped->rect.height() > descriptions.at(0)->rect.height());
-    QCOMPARE(page.findAll(QStringLiteral("qrlBalance")).at(1)->rect.height(), wrapped->rect.height());
+    QCOMPARE(page.findAll(QStringLiteral("qrlBalance")).at(1)->rect.height(),
+             wrapped->rect.height());
 
-    for (const QString &name : {QStringLiteral("dkinput"), QStringLiteral("qrlBalance"),
-                                QStringLiteral("qrsInput")}) {
+    for (const QString &name :
+         {QStringLiteral("dkinput"), QStringLiteral("qrlBalance"), QStringLiteral("qrsInput")}) {
         for (const PageItem *item : page.findAll(name)) {
-            QVERIFY2(m.width(item->font, item->text()) <= item->rect.width() - 2 * item->padding + 0.01,
+            QVERIFY2(m.width(item->font, item->text()) <=
+                         item->rect.width() - 2 * item->padding + 0.01,
                      qPrintable(item->text()));
             QVERIFY(!item->clip);
         }
     }
-    QCOMPARE(page.findAll(QStringLiteral("dkinput")).at(3)->text(), QStringLiteral("98,765,432,100"));
+    QCOMPARE(page.findAll(QStringLiteral("dkinput")).at(3)->text(),
+             QStringLiteral("98,765,432,100"));
     QCOMPARE(page.find(QStringLiteral("qrsInput"))->text(), QStringLiteral("98,766,432,100"));
 
     const QString path = QDir(outputDir()).filePath(QStringLiteral("GMQ31010-long.pdf"));

@@ -20,8 +20,9 @@ ReportLayout listLayout(int rows)
     ReportLayout L;
     L.title = QStringLiteral("경비 목록");
     L.data = data;
-    L.columnSets = {{QString(), {{QStringLiteral("name"), ColumnKind::Text},
-                                 {QStringLiteral("kumk"), ColumnKind::Amount}}}};
+    L.columnSets = {{QString(),
+                     {{QStringLiteral("name"), ColumnKind::Text},
+                      {QStringLiteral("kumk"), ColumnKind::Amount}}}};
     Band header(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     header.decorate = true;
     Band columns(QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader);
@@ -37,8 +38,8 @@ ReportLayout listLayout(int rows)
 int pdfPageCount(const QByteArray &pdf)
 {
     // Page objects, not the page tree ("/Type /Pages").
-    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/")
-               + pdf.count("/Type /Page>"));
+    return int(pdf.count("/Type /Page\n") + pdf.count("/Type /Page ") + pdf.count("/Type /Page/") +
+               pdf.count("/Type /Page>"));
 }
 
 } // namespace
@@ -55,7 +56,8 @@ private slots:
 
 void TestReportPdf::writesEveryPageWithEmbeddedHangulFonts()
 {
-    ReportHeaderInfo info{QStringLiteral("경비 목록"), {QStringLiteral("담당")}, {}, QStringLiteral("20240315")};
+    ReportHeaderInfo info{
+        QStringLiteral("경비 목록"), {QStringLiteral("담당")}, {}, QStringLiteral("20240315")};
     const PageModel model = layoutReport(listLayout(130), info);
     QVERIFY(model.pageCount() >= 2);
     QTemporaryDir dir;
@@ -82,7 +84,8 @@ void TestReportPdf::unwritablePathFails()
 
 void TestReportPdf::paintsBoxesAndTexts()
 {
-    ReportHeaderInfo info{QStringLiteral("경비 목록"), {QStringLiteral("담당")}, {}, QStringLiteral("20240315")};
+    ReportHeaderInfo info{
+        QStringLiteral("경비 목록"), {QStringLiteral("담당")}, {}, QStringLiteral("20240315")};
     const PageModel model = layoutReport(listLayout(3), info);
     const qreal dpi = 100;
     const QImage image = ReportPainter::renderPage(model, 0, dpi);

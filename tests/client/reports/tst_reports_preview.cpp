@@ -20,14 +20,14 @@ namespace {
 
 std::shared_ptr<MemoryDataSource> lines(int count)
 {
-    auto data = std::make_shared<MemoryDataSource>(QList<MemoryDataSource::Field>{
-        {QStringLiteral("dkdate"), FieldType::Text},
-        {QStringLiteral("ianame"), FieldType::Text},
-        {QStringLiteral("dkjukyo"), FieldType::Text},
-        {QStringLiteral("dkinput"), FieldType::Number},
-        {QStringLiteral("dkoutpt"), FieldType::Number},
-        {QStringLiteral("dkinput2"), FieldType::Number},
-        {QStringLiteral("dkrem"), FieldType::Text}});
+    auto data = std::make_shared<MemoryDataSource>(
+        QList<MemoryDataSource::Field>{{QStringLiteral("dkdate"), FieldType::Text},
+                                       {QStringLiteral("ianame"), FieldType::Text},
+                                       {QStringLiteral("dkjukyo"), FieldType::Text},
+                                       {QStringLiteral("dkinput"), FieldType::Number},
+                                       {QStringLiteral("dkoutpt"), FieldType::Number},
+                                       {QStringLiteral("dkinput2"), FieldType::Number},
+                                       {QStringLiteral("dkrem"), FieldType::Text}});
     for (int i = 0; i < count; ++i)
         data->addRow({QStringLiteral("202403%1").arg(i % 28 + 1, 2, 10, QChar(u'0')),
                       QStringLiteral("식대"), QStringLiteral("중식 %1").arg(i), 0, 15000, 0,
@@ -49,7 +49,9 @@ ReportArguments cashBookArguments(int count)
 
 ReportHeaderInfo header()
 {
-    return {TfrmGMQ31010::title(2024, 3), {QStringLiteral("담당")}, {QStringLiteral("팀장")},
+    return {TfrmGMQ31010::title(2024, 3),
+            {QStringLiteral("담당")},
+            {QStringLiteral("팀장")},
             QStringLiteral("20240401")};
 }
 
@@ -146,8 +148,8 @@ void TestReportPreview::emptyDataIsRefused()
     ShowReportResult result;
     {
         qx::PromptScript prompts;
-        prompts.expectMessage(QStringLiteral("지정된 범위안에 출력할 내용이 없습니다."), qx::Prompter::Ok,
-                              QStringLiteral("출력을 취소합니다."));
+        prompts.expectMessage(QStringLiteral("지정된 범위안에 출력할 내용이 없습니다."),
+                              qx::Prompter::Ok, QStringLiteral("출력을 취소합니다."));
         result = ShowReport(QStringLiteral("GMQ31010"), cashBookArguments(0), header(), options);
     }
     QCOMPARE(result, ShowReportResult::NoData);
@@ -162,8 +164,8 @@ void TestReportPreview::emptyDataIsRefused()
 
 void TestReportPreview::unknownCodeThrows()
 {
-    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                             ShowReport(QStringLiteral("GMQ00000"), cashBookArguments(3), header()));
+    QVERIFY_THROWS_EXCEPTION(
+        std::runtime_error, ShowReport(QStringLiteral("GMQ00000"), cashBookArguments(3), header()));
 }
 
 void TestReportPreview::writesPdfWhenAsked()
@@ -173,16 +175,18 @@ void TestReportPreview::writesPdfWhenAsked()
     options.output = ReportOutput::Pdf;
     options.pdfPath = dir.filePath(QStringLiteral("GMQ31010.pdf"));
     QString error;
-    QCOMPARE(ShowReport(QStringLiteral("GMQ31010"), cashBookArguments(60), header(), options, &error),
-             ShowReportResult::Written);
+    QCOMPARE(
+        ShowReport(QStringLiteral("GMQ31010"), cashBookArguments(60), header(), options, &error),
+        ShowReportResult::Written);
     QFile file(options.pdfPath);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray pdf = file.readAll();
     QVERIFY(pdf.contains("NanumGothicCoding"));
 
     options.pdfPath = QStringLiteral("/nonexistent-dir/x.pdf");
-    QCOMPARE(ShowReport(QStringLiteral("GMQ31010"), cashBookArguments(3), header(), options, &error),
-             ShowReportResult::Failed);
+    QCOMPARE(
+        ShowReport(QStringLiteral("GMQ31010"), cashBookArguments(3), header(), options, &error),
+        ShowReportResult::Failed);
     QVERIFY(!error.isEmpty());
 }
 

@@ -65,15 +65,15 @@ Band pageHeader()
     b.elements << caption(QStringLiteral("현 장:"), -26)
                << value(QStringLiteral("qrlSite"), -26,
                         [](const BandContext &c) {
-                            return QVariant(u'[' + c.param(paramSiteCode).toString()
-                                            + QStringLiteral("] ")
-                                            + c.param(paramSiteName).toString());
+                            return QVariant(u'[' + c.param(paramSiteCode).toString() +
+                                            QStringLiteral("] ") +
+                                            c.param(paramSiteName).toString());
                         })
                << caption(QStringLiteral("기 간:"), -13)
                << value(QStringLiteral("qrlPeriod"), -13, [](const BandContext &c) {
-                      return QVariant(dottedDate(c.param(paramPeriodFrom).toString())
-                                      + QStringLiteral(" ~ ")
-                                      + dottedDate(c.param(paramPeriodTo).toString()));
+                      return QVariant(dottedDate(c.param(paramPeriodFrom).toString()) +
+                                      QStringLiteral(" ~ ") +
+                                      dottedDate(c.param(paramPeriodTo).toString()));
                   });
     return b;
 }
@@ -94,8 +94,7 @@ Band columnHeader()
 Band broughtForward()
 {
     Band b(QStringLiteral("QRGroup1"), BandKind::GroupHeader);
-    b.elements << label(QStringLiteral("이월금액")).at(colDate, 3)
-               << label(QString()).at(colIn)
+    b.elements << label(QStringLiteral("이월금액")).at(colDate, 3) << label(QString()).at(colIn)
                << label(QString()).at(colOut)
                << expression([](const BandContext &c) { return c.param(paramBroughtForward); },
                              maskAmount)
@@ -113,8 +112,9 @@ Band detail(std::shared_ptr<Decimal> balance)
                << field(QStringLiteral("DKJUKYO")).at(colDescription)
                << field(QStringLiteral("dkinput"), maskAmount).at(colIn)
                << field(QStringLiteral("DKOUTPT"), maskAmount).at(colOut)
-               << expression([balance](const BandContext &) { return QVariant::fromValue(*balance); },
-                             maskAmount)
+               << expression(
+                      [balance](const BandContext &) { return QVariant::fromValue(*balance); },
+                      maskAmount)
                       .named(QStringLiteral("qrlBalance"))
                       .at(colBalance)
                << field(QStringLiteral("DKREM")).at(colRemark);
@@ -125,10 +125,13 @@ Band summary()
 {
     Band b(QStringLiteral("SummaryBand1"), BandKind::Summary);
     b.elements << label(QStringLiteral("합   계")).at(colDate, 3)
-               << sum(QStringLiteral("dkinput"), maskAmountShort).named(QStringLiteral("qrsInput")).at(colIn)
-               << sum(QStringLiteral("dkoutpt"), maskAmountShort).named(QStringLiteral("qrsOutput")).at(colOut)
-               << label(QString()).at(colBalance)
-               << label(QString()).at(colRemark);
+               << sum(QStringLiteral("dkinput"), maskAmountShort)
+                      .named(QStringLiteral("qrsInput"))
+                      .at(colIn)
+               << sum(QStringLiteral("dkoutpt"), maskAmountShort)
+                      .named(QStringLiteral("qrsOutput"))
+                      .at(colOut)
+               << label(QString()).at(colBalance) << label(QString()).at(colRemark);
     return b;
 }
 
@@ -149,8 +152,8 @@ ReportArguments GMQ31010Context::arguments() const
 
 QString TfrmGMQ31010::title(int year, int month)
 {
-    return QString::number(year) + QStringLiteral("년 ") + twoDigits(month)
-           + QStringLiteral("월 전도금 출납관리");
+    return QString::number(year) + QStringLiteral("년 ") + twoDigits(month) +
+           QStringLiteral("월 전도금 출납관리");
 }
 
 ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
@@ -188,8 +191,8 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
         *balance = decimalOf(layout.params.value(paramBroughtForward));
     };
     L.hooks.beforeBand.insert(QStringLiteral("DetailBand1"), [balance](BandContext &c) {
-        *balance += c.number(QStringLiteral("dkinput")) + cardReceipt(c)
-                    - c.number(QStringLiteral("dkoutpt"));
+        *balance += c.number(QStringLiteral("dkinput")) + cardReceipt(c) -
+                    c.number(QStringLiteral("dkoutpt"));
     });
     return L;
 }
