@@ -212,7 +212,9 @@ public:
         lxw_format *format = workbook_add_format(m_workbook);
         format_set_align(format, horizontalAlign(alignment));
         format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
-        if (!numberFormat.isEmpty())
+        if (numberFormat == QLatin1String("@"))
+            format_set_num_format_index(format, 49); // the sheet's own "text" format
+        else if (!numberFormat.isEmpty())
             format_set_num_format(format, numberFormat.toUtf8().constData());
         if (style.background.isValid())
             format_set_bg_color(format, lxwColor(style.background));
@@ -394,8 +396,9 @@ QString ExcelNumberFormat(const QString &displayPattern)
     if (sections.size() >= 3 && !sections.at(2).isEmpty())
         zero = excelSection(parseSection(sections.at(2)));
 
-    if (negative == QStringLiteral("-") + body && zero == body)
-        return body;
+    // A section the sheet would take anyway is left out.
+    if (zero == body)
+        return negative == QStringLiteral("-") + body ? body : body + u';' + negative;
     return body + u';' + negative + u';' + zero;
 }
 
