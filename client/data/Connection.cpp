@@ -37,12 +37,26 @@ void prepare(Connection &connection, grpc::ClientContext &context)
 void raise(Connection &connection, const grpc::Status &status)
 {
     const QString where = connection.address();
-    const QString text = qs(status.error_message());
+    QString text = qs(status.error_message());
+    pb::DbError error;
+    const bool detailed =
+        !status.error_details().empty() && error.ParseFromString(status.error_details());
+    if (detailed && !error.message().empty())
+        text = qs(error.message());
     switch (status.error_code()) {
     case grpc::StatusCode::UNAVAILABLE:
+        // The server unreachable, or the server up without its database: either way nothing
+        // can be done here until the link is back.
         throw ConnectionLostError(
             QStringLiteral("the server at %1 cannot be reached: %2").arg(where, text));
-    case grpc::StatusCode::DEADLINE_EXCEEDED: {
+    case grpc::StatusCode::UNAUTHENTICATED:
+        throw SessionExpiredError(QStringLiteral("the session at %1 has ended: %2").arg(where, text));
+    default:
+        break;
+    }
+    if (detailed)
+        throw RemoteError(text, qs(error.detail()), qs(error.sqlstate()), qs(error.hint()));
+    if (status.error_code() == grpc::StatusCode::DEADLINE_EXCEEDED) {
         // No answer while the channel is not even connected is a lost server; a connected
         // server that is merely slow is a refusal of this one request.
         auto *channel = connection.impl().channel.get();
@@ -50,14 +64,6 @@ void raise(Connection &connection, const grpc::Status &status)
             throw ConnectionLostError(
                 QStringLiteral("the server at %1 does not answer: %2").arg(where, text));
         throw RemoteError(QStringLiteral("the server did not answer in time: %1").arg(text));
-    }
-    default:
-        break;
-    }
-    pb::DbError error;
-    if (!status.error_details().empty() && error.ParseFromString(status.error_details())) {
-        QString message = error.message().empty() ? text : qs(error.message());
-        throw RemoteError(message, qs(error.detail()), qs(error.sqlstate()), qs(error.hint()));
     }
     throw RemoteError(text.isEmpty() ? QStringLiteral("the server refused the request (code %1)")
                                            .arg(int(status.error_code()))

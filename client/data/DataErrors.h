@@ -65,6 +65,14 @@ public:
     using DataError::DataError;
 };
 
+// The server no longer knows the session (it expired while idle, or the server was restarted):
+// like a lost connection, only a new login helps.
+class SessionExpiredError : public ConnectionLostError
+{
+public:
+    using ConnectionLostError::ConnectionLostError;
+};
+
 bool isConnectionLost(const std::exception &error);
 
 } // namespace qx::data

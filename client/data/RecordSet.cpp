@@ -290,6 +290,9 @@ void RecordSet::resetContent()
 void RecordSet::refresh()
 {
     requireBrowsable();
+    if (hasChanges())
+        throw DataError(QStringLiteral("%1: apply or cancel the changes before reading again")
+                            .arg(objectName()));
     const int keepRow = m_cursor;
     open();
     if (keepRow > 0 && keepRow < recordCount())

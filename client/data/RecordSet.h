@@ -21,6 +21,7 @@ namespace qx::data {
 class Connection;
 class RecordSet;
 class RemoteReader;
+class StreamDecoder;
 
 enum class FieldKind {
     Data,       // a column of the read
@@ -239,7 +240,8 @@ public:
     // ConnectionLostError or SqlError, and is then closed.
     void open();
     void close();
-    // Reads again with the same command, staying on the same row where it still exists.
+    // Reads again with the same command, staying on the same row number where it still exists;
+    // refused while the change log holds anything (it would be lost).
     void refresh();
     // Opens an empty set with the declared fields, for lists built on the client.
     void createDataSet();
@@ -379,6 +381,7 @@ private:
     friend class Field;
     friend class Record;
     friend class RemoteReader;
+    friend class StreamDecoder;
     struct Row;
 
     Row *currentRowPtr() const;

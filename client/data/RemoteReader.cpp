@@ -1,10 +1,12 @@
 #include "RemoteReader.h"
+#include "StreamDecoder.h"
 
 #include "ConnectionImpl.h"
 #include "DataErrors.h"
 #include "RecordSet.h"
 
 #include <charconv>
+#include <optional>
 #include <cstdlib>
 #include <limits>
 
@@ -14,8 +16,44 @@ namespace pb = qorvanex::v1;
 
 namespace {
 
+// The common form of numeric text ("-1234.50") read without building a QString first; anything
+// else (exponents, more digits than fit) goes through Decimal::fromString.
+std::optional<Decimal> parsePlainNumeric(const char *p, size_t n)
+{
+    size_t i = 0;
+    bool negative = false;
+    if (i < n && (p[i] == '-' || p[i] == '+')) {
+        negative = p[i] == '-';
+        ++i;
+    }
+    __int128 mantissa = 0;
+    int scale = 0, significant = 0;
+    bool anyDigit = false, seenPoint = false;
+    for (; i < n; ++i) {
+        const char c = p[i];
+        if (c >= '0' && c <= '9') {
+            anyDigit = true;
+            if (mantissa != 0 || c != '0')
+                ++significant;
+            if (significant > 37)
+                return std::nullopt;
+            mantissa = mantissa * 10 + (c - '0');
+            if (seenPoint)
+                ++scale;
+        } else if (c == '.' && !seenPoint) {
+            seenPoint = true;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!anyDigit || scale > Decimal::kMaxScale)
+        return std::nullopt;
+    return Decimal::fromMantissa(negative ? -mantissa : mantissa, scale);
+}
+
 // Converts the values of one column. Key columns repeat the same text row after row (member,
-// site, account codes), so the last text and its converted value are kept and shared.
+// site, account codes), so the last text and its converted value are kept and shared; a
+// column whose values rarely repeat (descriptions) stops keeping them.
 struct ColumnDecoder
 {
     FieldType type = FieldType::Text;
@@ -23,6 +61,8 @@ struct ColumnDecoder
     std::string lastText;
     QVariant lastValue;
     bool hasLast = false;
+    bool repeats = true;
+    int seen = 0, hits = 0;
 
     [[noreturn]] void unreadable(const std::string &text) const
     {
@@ -45,7 +85,9 @@ struct ColumnDecoder
             return QVariant::fromValue<qint64>(v);
         }
         case FieldType::Numeric: {
-            auto d = Decimal::fromString(QString::fromLatin1(p, n));
+            auto d = parsePlainNumeric(p, size_t(n));
+            if (!d)
+                d = Decimal::fromString(QString::fromLatin1(p, n));
             if (!d) // NaN and out-of-range values have no exact form here
                 unreadable(text);
             return QVariant::fromValue(*d);
@@ -98,14 +140,24 @@ struct ColumnDecoder
         switch (value.kind_case()) {
         case pb::Value::kText: {
             const std::string &text = value.text();
-            if (type == FieldType::Integer || type == FieldType::Float ||
+            if (!repeats || type == FieldType::Integer || type == FieldType::Float ||
                 type == FieldType::Boolean)
                 return convertText(text);
-            if (hasLast && text == lastText)
+            ++seen;
+            if (hasLast && text == lastText) {
+                ++hits;
                 return lastValue;
+            }
+            if (seen == 256 && hits < 64) {
+                repeats = false;
+                lastText.clear();
+                lastValue.clear();
+            }
             lastValue = convertText(text);
-            lastText = text;
-            hasLast = true;
+            if (repeats) {
+                lastText = text;
+                hasLast = true;
+            }
             return lastValue;
         }
         case pb::Value::kBinary: {
@@ -122,6 +174,58 @@ struct ColumnDecoder
 
 } // namespace
 
+struct StreamDecoder::Columns
+{
+    std::vector<ColumnDecoder> decoders;
+};
+
+StreamDecoder::StreamDecoder(RecordSet &target) : m_target(target) {}
+
+StreamDecoder::~StreamDecoder() = default;
+
+void StreamDecoder::add(const pb::ReadResponse &message)
+{
+    if (!m_columns) {
+        m_columns = std::make_unique<Columns>();
+        QList<FieldDef> columns;
+        for (const pb::Column &c : message.columns()) {
+            FieldDef def;
+            def.name = QString::fromStdString(c.name());
+            def.type = wire::fieldType(c.type());
+            def.length = c.length();
+            def.precision = c.precision();
+            def.scale = c.scale();
+            def.sourceTable = QString::fromStdString(c.table());
+            columns.append(def);
+            ColumnDecoder decoder;
+            decoder.type = def.type;
+            decoder.name = def.name;
+            m_columns->decoders.push_back(std::move(decoder));
+        }
+        m_target.beginLoad(columns);
+    }
+    std::vector<ColumnDecoder> &decoders = m_columns->decoders;
+    const size_t width = size_t(m_target.fieldCount());
+    for (const pb::Row &row : message.rows()) {
+        if (row.values_size() != int(decoders.size()))
+            throw RemoteError(QStringLiteral("a row of %1 values for %2 columns")
+                                  .arg(row.values_size())
+                                  .arg(decoders.size()));
+        std::vector<QVariant> values;
+        values.reserve(width);
+        for (int i = 0; i < row.values_size(); ++i)
+            values.push_back(decoders[size_t(i)].decode(row.values(i)));
+        m_target.loadRow(std::move(values));
+    }
+}
+
+void StreamDecoder::finish()
+{
+    if (!m_columns)
+        m_target.beginLoad({});
+    m_target.endLoad();
+}
+
 void RemoteReader::read(Connection &connection, const QString &provider,
                         const Sql::Compiled &command, RecordSet &target)
 {
@@ -137,41 +241,10 @@ void RemoteReader::read(Connection &connection, const QString &provider,
     std::unique_ptr<grpc::ClientReader<pb::ReadResponse>> reader =
         impl.provider->Read(&context, request);
     pb::ReadResponse message; // reused: its rows keep their storage from batch to batch
-    std::vector<ColumnDecoder> decoders;
-    bool first = true;
+    StreamDecoder decoder(target);
     try {
-        while (reader->Read(&message)) {
-            if (first) {
-                QList<FieldDef> columns;
-                for (const pb::Column &c : message.columns()) {
-                    FieldDef def;
-                    def.name = QString::fromStdString(c.name());
-                    def.type = wire::fieldType(c.type());
-                    def.length = c.length();
-                    def.precision = c.precision();
-                    def.scale = c.scale();
-                    def.sourceTable = QString::fromStdString(c.table());
-                    columns.append(def);
-                    ColumnDecoder decoder;
-                    decoder.type = def.type;
-                    decoder.name = def.name;
-                    decoders.push_back(std::move(decoder));
-                }
-                target.beginLoad(columns);
-                first = false;
-            }
-            for (const pb::Row &row : message.rows()) {
-                if (row.values_size() != int(decoders.size()))
-                    throw RemoteError(QStringLiteral("a row of %1 values for %2 columns")
-                                          .arg(row.values_size())
-                                          .arg(decoders.size()));
-                std::vector<QVariant> values;
-                values.reserve(size_t(target.fieldCount()));
-                for (int i = 0; i < row.values_size(); ++i)
-                    values.push_back(decoders[size_t(i)].decode(row.values(i)));
-                target.loadRow(std::move(values));
-            }
-        }
+        while (reader->Read(&message))
+            decoder.add(message);
     } catch (...) {
         context.TryCancel();
         reader->Finish();
@@ -180,9 +253,7 @@ void RemoteReader::read(Connection &connection, const QString &provider,
     grpc::Status status = reader->Finish();
     if (!status.ok())
         wire::raise(connection, status);
-    if (first)
-        target.beginLoad({});
-    target.endLoad();
+    decoder.finish();
 }
 
 } // namespace qx::data

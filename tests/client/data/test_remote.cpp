@@ -126,12 +126,21 @@ TEST_F(Remote, LoginOutcomesComeBackAsTheyAre)
     EXPECT_FALSE(conn.checkAdmin("ADMIN", "nope"));
     EXPECT_TRUE(conn.keepAlive().isValid());
 
-    // After logout the token is gone and the server refuses the session's calls.
+    // After logout the server no longer knows the session: only a new login helps, which the
+    // application's handler says as it does for a lost connection.
     Connection leaving;
     login(leaving, *s_server);
+    const QString token = leaving.token();
     leaving.logout();
+    leaving.setToken(token);
     RecordSet rs;
     EXPECT_FALSE(OpenRemote(leaving, rs, "dstpFind1", Sql("select 1 as one")));
+    try {
+        ExecRemote(leaving, Sql("delete from gmdkumk where dkmid = 'nobody'"));
+        FAIL();
+    } catch (const SessionExpiredError &e) {
+        EXPECT_TRUE(isConnectionLost(e));
+    }
 }
 
 TEST_F(Remote, TheBaseServerTellsWhereTheMemberLives)
@@ -470,12 +479,24 @@ TEST_F(Remote, ServerTodayIsReadOnceAndServerNowEachTime)
 TEST(RemoteLost, AStoppedServerGivesConnectionLostWithoutACrash)
 {
     TestDatabase db("qx_tmpl_demo_qvdemo", "clientdata_lost");
-    auto server = std::make_unique<ServerProcess>(ServerProcess::tenant({{"QVDEMO", db.name()}}));
+    ServerProcess::Options options = ServerProcess::tenant({{"QVDEMO", db.name()}});
+    options.settings["statement_timeout"] = "300ms";
+    auto server = std::make_unique<ServerProcess>(options);
     Connection conn("sckiTotal");
     login(conn, *server);
     RecordSet rs;
     ASSERT_TRUE(OpenRemote(conn, rs, "dstpFind1", Sql("select 1 as one")));
     const QString today = ServerToday(conn);
+
+    // A slow command is the database's refusal, not a lost server.
+    rs.setCommandText(Sql("select pg_sleep(2)"));
+    try {
+        rs.open();
+        FAIL();
+    } catch (const RemoteError &e) {
+        EXPECT_EQ(e.sqlstate(), "57014");
+        EXPECT_FALSE(isConnectionLost(e));
+    }
 
     server->stop();
 
