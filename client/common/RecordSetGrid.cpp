@@ -268,6 +268,9 @@ void RecordSetGrid::setRecordSet(data::RecordSet *recordSet)
         return;
     m_model->setReadOnly(m_readOnly);
     m_model->attachSelectionModel(selectionModel());
+    // A window may free its record set before its grid; the grid then shows nothing rather
+    // than reading a freed set.
+    connect(recordSet, &QObject::destroyed, m_model, [this] { setRecordSet(nullptr); });
     connect(m_model, &data::RecordSetModel::editRefused, this, &RecordSetGrid::onRefused);
     // The header forgets hidden and moved sections when the record set is read again.
     connect(m_model, &QAbstractItemModel::modelReset, this, &RecordSetGrid::applyLayout);

@@ -139,6 +139,8 @@ private slots:
     void refusedPostKeepsTheRowInEdit();
     void readOnlySwitch();
     void subtotalRowsArePaintedAndRefuseEdits();
+    void spreadsheetGridColumns();
+    void recordSetFreedBeforeTheGrid();
 };
 
 void TestRecordSetGrid::withoutOwnColumnsShowsEveryVisibleField()
@@ -459,6 +461,45 @@ void TestRecordSetGrid::subtotalRowsArePaintedAndRefuseEdits()
     QCOMPARE(rightEdge(cell(grid, 2, "scode")), kSilver);
     const QRect amount = grid.visualRect(cell(grid, 1, "amount"));
     QCOMPARE(QColor(image.pixel(amount.left() + 3, amount.center().y())), kCream);
+}
+
+void TestRecordSetGrid::spreadsheetGridColumns()
+{
+    RecordSet rs("cdstSummary");
+    fill(rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(&rs);
+    AddAdvGridColumn(&grid, "scode", 70, Qt::AlignHCenter, true, true, Qt::black, FontStyle::Bold,
+                     Qt::AlignHCenter, u"현장코드"_qs, {});
+    AddAdvGridColumn(&grid, "amount", 84, Qt::AlignLeft, false, false, Qt::black, {},
+                     Qt::AlignRight, u"금액"_qs, kCream);
+    QAbstractItemModel *model = grid.model();
+
+    QCOMPARE(screenFields(grid), (QStringList{"scode", "amount"}));
+    // The fixed key column: centred, in the title colour, never edited.
+    QCOMPARE(grid.cellAlignment(grid.modelColumnOf("scode")), Qt::AlignHCenter);
+    QVERIFY(!(model->flags(cell(grid, 0, "scode")) & Qt::ItemIsEditable));
+    QCOMPARE(model->data(cell(grid, 0, "scode"), Qt::BackgroundRole).value<QBrush>().color(),
+             grid.palette().button().color());
+    // The alignment given wins over the field's.
+    QCOMPARE(grid.cellAlignment(grid.modelColumnOf("amount")), Qt::AlignLeft);
+    QVERIFY(model->flags(cell(grid, 0, "amount")) & Qt::ItemIsEditable);
+    QVERIFY(model->headerData(grid.modelColumnOf("amount"), Qt::Horizontal, Qt::TextAlignmentRole)
+                .toInt() &
+            Qt::AlignRight);
+}
+
+void TestRecordSetGrid::recordSetFreedBeforeTheGrid()
+{
+    auto rs = std::make_unique<RecordSet>("cdstSummary");
+    fill(*rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(rs.get());
+    addSummaryColumns(grid);
+    rs.reset();
+    QCOMPARE(grid.recordSet(), nullptr);
+    QCOMPARE(grid.model(), nullptr);
+    QCOMPARE(grid.columns().size(), 4); // the window's columns wait for the next set
 }
 
 QTEST_MAIN(TestRecordSetGrid)
