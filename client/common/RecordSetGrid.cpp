@@ -448,7 +448,7 @@ void RecordSetGrid::setReadOnly(bool readOnly)
     m_readOnly = readOnly;
     if (m_model)
         m_model->setReadOnly(readOnly);
-    if (readOnly && m_editor)
+    if (readOnly && m_editor && isEditingCell())
         closeEditor(m_editor, QAbstractItemDelegate::RevertModelCache);
 }
 
@@ -500,7 +500,7 @@ void RecordSetGrid::moveToNextCell()
 
 bool RecordSetGrid::postPending()
 {
-    if (m_editor) {
+    if (m_editor && isEditingCell()) {
         // The text still in the cell editor belongs to the row.
         m_refusedSinceCommit = false;
         commitData(m_editor);
