@@ -313,6 +313,11 @@ void TfrmMain::buildStatusBar()
     stsbWork = new QStatusBar(this);
     stsbWork->setObjectName(QStringLiteral("stsbWork"));
     stsbWork->setSizeGripEnabled(false);
+    // Status panels draw in the system's proportional font, not the window's fixed-pitch one:
+    // the date panel's trailing blanks are meant to be narrow.
+    QFont panelFont(QStringLiteral("굴림"));
+    panelFont.setPointSize(9);
+    stsbWork->setFont(panelFont);
     for (int i = 0; i < int(std::size(kPanelWidths)); ++i) {
         auto *panel = new QLabel(stsbWork);
         panel->setObjectName(QStringLiteral("stsbWorkPanel%1").arg(i));
