@@ -65,16 +65,25 @@ QObject *findWindow(const QString &name)
 
 } // namespace
 
-void SetLookupEnvironment(const LookupEnvironment &env) { environment() = env; }
+void SetLookupEnvironment(const LookupEnvironment &env)
+{
+    environment() = env;
+}
 
-const LookupEnvironment &CurrentLookupEnvironment() { return environment(); }
+const LookupEnvironment &CurrentLookupEnvironment()
+{
+    return environment();
+}
 
 void RegisterInputWindow(const QString &className, InputWindowFactory factory)
 {
     inputWindows().insert(className, std::move(factory));
 }
 
-void UnregisterInputWindow(const QString &className) { inputWindows().remove(className); }
+void UnregisterInputWindow(const QString &className)
+{
+    inputWindows().remove(className);
+}
 
 bool HasInputWindow(const QString &className)
 {
@@ -160,8 +169,8 @@ bool FindCode(const data::Sql &command, const QString &columnFields, const QStri
     if (!dialog.openList(env.connection, command))
         return false;
 
-    dialog.setReceivers(receiveObjects.split(';', Qt::SkipEmptyParts),
-                        receiveFields.split(';'), resultFields.split(';'));
+    dialog.setReceivers(receiveObjects.split(';', Qt::SkipEmptyParts), receiveFields.split(';'),
+                        resultFields.split(';'));
     dialog.setInputWindow(inputWindowInstance, inputWindowClass, inputWindowCaption,
                           inputWindowName);
     if (inputWindowCaption == TfrmHlpOne::kCustomerCaption)
@@ -169,8 +178,8 @@ bool FindCode(const data::Sql &command, const QString &columnFields, const QStri
     dialog.setSearchText(searchText);
 
     const int result = Prompter::instance().runDialog(dialog);
-    const bool chosen = result == QDialog::Accepted && dialog.cdstOne->isActive() &&
-                        !dialog.cdstOne->isEmpty();
+    const bool chosen =
+        result == QDialog::Accepted && dialog.cdstOne->isActive() && !dialog.cdstOne->isEmpty();
     if (chosen)
         dialog.applySelection();
     dialog.cdstOne->close();

@@ -82,9 +82,15 @@ void PrintPanel::setWindowParts(const QList<QWidget *> &parts)
         m_parts.append(w);
 }
 
-void PrintPanel::setDataSet(data::RecordSet *dataSet) { m_dataSet = dataSet; }
+void PrintPanel::setDataSet(data::RecordSet *dataSet)
+{
+    m_dataSet = dataSet;
+}
 
-void PrintPanel::setHasData(std::function<bool()> hasData) { m_hasData = std::move(hasData); }
+void PrintPanel::setHasData(std::function<bool()> hasData)
+{
+    m_hasData = std::move(hasData);
+}
 
 void PrintPanel::setPreviewHandler(PreviewHandler handler)
 {
@@ -201,12 +207,12 @@ void PrintPanel::preview()
 
     if (!m_connection)
         return;
-    m_approvers2 = LoadSignLine(*m_connection, *cdstSign2, kSignProvider2, m_memberId,
-                                kFixedSignLine);
+    m_approvers2 =
+        LoadSignLine(*m_connection, *cdstSign2, kSignProvider2, m_memberId, kFixedSignLine);
     m_approvers1 = LoadSignLine(*m_connection, *cdstSign1, kSignProvider1, m_memberId,
                                 edtSign1->text().trimmed());
-    const bool hasData = m_hasData ? m_hasData()
-                                   : (m_dataSet && m_dataSet->isActive() && !m_dataSet->isEmpty());
+    const bool hasData =
+        m_hasData ? m_hasData() : (m_dataSet && m_dataSet->isActive() && !m_dataSet->isEmpty());
     if (!hasData) {
         MsgBox(noPrintDataText, QString());
         return;

@@ -65,8 +65,7 @@ data::ApplyResult StorePrintSignLine(data::Connection &connection, data::RecordS
 }
 
 QStringList LoadSignLine(data::Connection &connection, data::RecordSet &recordSet,
-                         const QString &provider, const QString &memberId,
-                         const QString &signLine)
+                         const QString &provider, const QString &memberId, const QString &signLine)
 {
     QStringList names;
     const bool read = data::OpenRemote(connection, recordSet, provider,

@@ -57,8 +57,7 @@ data::ApplyResult StorePrintSignLine(data::Connection &connection, data::RecordS
 // Reads the approvers of a signing line, in the order of sdseq, into `recordSet` and returns
 // their titles (trimmed). A line without approvers gives none.
 QStringList LoadSignLine(data::Connection &connection, data::RecordSet &recordSet,
-                         const QString &provider, const QString &memberId,
-                         const QString &signLine);
+                         const QString &provider, const QString &memberId, const QString &signLine);
 
 // The member's signing lines in use, for the lookup beside the signing-line box.
 data::Sql SignLineLookupCommand(const QString &memberId);

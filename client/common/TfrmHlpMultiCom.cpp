@@ -28,12 +28,13 @@ const QString kProviderTo = QStringLiteral("dstpFind4");
 const QString kProviderExec = QStringLiteral("dstpFind3");
 
 // Every management class ("Z...") is printed as one, "Z001" named "관리"; both lists show it so.
-const char *const kClassCode =
-    "case when %1 like 'Z%' then 'Z001'::varchar(4) else %1 end";
-const char *const kClassName =
-    "case when %1 like 'Z%' then '관리'::varchar(40) else %2 end";
+const char *const kClassCode = "case when %1 like 'Z%' then 'Z001'::varchar(4) else %1 end";
+const char *const kClassName = "case when %1 like 'Z%' then '관리'::varchar(40) else %2 end";
 
-QString classCode(const QString &column) { return QString::fromUtf8(kClassCode).arg(column); }
+QString classCode(const QString &column)
+{
+    return QString::fromUtf8(kClassCode).arg(column);
+}
 QString className(const QString &column, const QString &name)
 {
     return QString::fromUtf8(kClassName).arg(column, name);
@@ -183,11 +184,9 @@ void TfrmHlpMultiCom::readFrom()
                        " order by 4, 5")
             .arg(className(QStringLiteral("d.edccode"), QStringLiteral("c.cname")),
                  classCode(QStringLiteral("d.edccode")));
-    data::OpenRemote(m_connection, *cdstFrom, kProviderFrom,
-                     data::Sql(text)
-                         .bind("mid", m_memberId)
-                         .bind("date", m_workDate)
-                         .bind("site", m_siteCode));
+    data::OpenRemote(
+        m_connection, *cdstFrom, kProviderFrom,
+        data::Sql(text).bind("mid", m_memberId).bind("date", m_workDate).bind("site", m_siteCode));
 }
 
 void TfrmHlpMultiCom::readTo()
@@ -224,16 +223,17 @@ void TfrmHlpMultiCom::insertAllOfDate(const QString &date)
 {
     data::ExecRemote(
         m_connection,
-        data::Sql(QStringLiteral("insert into tm_gmetctemp ( tm_mid, tm_uid, tm_key, tm_txt1,"
-                                 " tm_txt2, tm_txt3, tm_txt4)\n"
-                                 "select d.member_mid, :uid::varchar, d.edscode, d.edrest, d.edccode,"
-                                 " d.eddate, '1'\n"
-                                 "  from gmetcdetail d\n"
-                                 " where d.member_mid = :mid and d.eddate = :date"
-                                 " and d.edscode = :site\n") +
-                  QString::fromUtf8(kNotChosenYet) +
-                  QStringLiteral(" group by d.member_mid, d.edscode, d.edrest, d.edccode,"
-                                 " d.eddate"))
+        data::Sql(
+            QStringLiteral("insert into tm_gmetctemp ( tm_mid, tm_uid, tm_key, tm_txt1,"
+                           " tm_txt2, tm_txt3, tm_txt4)\n"
+                           "select d.member_mid, :uid::varchar, d.edscode, d.edrest, d.edccode,"
+                           " d.eddate, '1'\n"
+                           "  from gmetcdetail d\n"
+                           " where d.member_mid = :mid and d.eddate = :date"
+                           " and d.edscode = :site\n") +
+            QString::fromUtf8(kNotChosenYet) +
+            QStringLiteral(" group by d.member_mid, d.edscode, d.edrest, d.edccode,"
+                           " d.eddate"))
             .bind("mid", m_memberId)
             .bind("uid", m_userId)
             .bind("date", date)
@@ -318,8 +318,7 @@ void TfrmHlpMultiCom::moveAllLeft()
     readTo();
 }
 
-void TfrmHlpMultiCom::search(TMultiLineGrid *grid, data::RecordSet *recordSet,
-                             const QString &text)
+void TfrmHlpMultiCom::search(TMultiLineGrid *grid, data::RecordSet *recordSet, const QString &text)
 {
     if (!recordSet->isActive() || text.isEmpty())
         return;
@@ -336,9 +335,15 @@ void TfrmHlpMultiCom::search(TMultiLineGrid *grid, data::RecordSet *recordSet,
     }
 }
 
-void TfrmHlpMultiCom::searchFrom(const QString &text) { search(dgrdFrom, cdstFrom, text); }
+void TfrmHlpMultiCom::searchFrom(const QString &text)
+{
+    search(dgrdFrom, cdstFrom, text);
+}
 
-void TfrmHlpMultiCom::searchTo(const QString &text) { search(dgrdTo, cdstTo, text); }
+void TfrmHlpMultiCom::searchTo(const QString &text)
+{
+    search(dgrdTo, cdstTo, text);
+}
 
 bool TfrmHlpMultiCom::eventFilter(QObject *watched, QEvent *event)
 {

@@ -33,7 +33,10 @@ const QString kResidentNoField = QStringLiteral("ljuno");
 
 TfrmHlpOne *s_openInstance = nullptr;
 
-QString key(const QString &field) { return field.trimmed().toLower(); }
+QString key(const QString &field)
+{
+    return field.trimmed().toLower();
+}
 
 // The rows of `first` whose `field` contains `text`, with the user's % and _ taken as they are.
 // The caller's command is read as a derived table, so that commands ending in "order by" filter
@@ -225,7 +228,10 @@ TfrmHlpOne::~TfrmHlpOne()
         s_openInstance = nullptr;
 }
 
-TfrmHlpOne *TfrmHlpOne::openInstance() { return s_openInstance; }
+TfrmHlpOne *TfrmHlpOne::openInstance()
+{
+    return s_openInstance;
+}
 
 bool TfrmHlpOne::openList(data::Connection *connection, const data::Sql &command)
 {
@@ -411,16 +417,15 @@ void TfrmHlpOne::applySelection()
             continue;
         // A result field the row does not have is the caller's error: it throws.
         const QString value =
-            cdstOne->fieldByName(i < m_resultFields.size() ? m_resultFields[i].trimmed()
-                                                           : QString())
+            cdstOne
+                ->fieldByName(i < m_resultFields.size() ? m_resultFields[i].trimmed() : QString())
                 .asString();
         if (auto *recordSet = qobject_cast<data::RecordSet *>(target)) {
             if (recordSet->state() != data::RecordSet::State::Edit &&
                 recordSet->state() != data::RecordSet::State::Insert)
                 recordSet->edit();
             recordSet
-                ->fieldByName(i < m_receiveFields.size() ? m_receiveFields[i].trimmed()
-                                                         : QString())
+                ->fieldByName(i < m_receiveFields.size() ? m_receiveFields[i].trimmed() : QString())
                 .setAsString(value);
         } else if (auto *edit = qobject_cast<QLineEdit *>(target)) {
             edit->setText(value);

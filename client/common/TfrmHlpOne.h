@@ -49,8 +49,7 @@ public:
 
     // The columns, in order: code fields first, then name fields.
     void setColumns(const QStringList &codeFields, const QStringList &nameFields,
-                    const QStringList &titles, const QList<int> &widths,
-                    bool showFullResidentNo);
+                    const QStringList &titles, const QList<int> &widths, bool showFullResidentNo);
     void setReceivers(const QStringList &receiveObjects, const QStringList &receiveFields,
                       const QStringList &resultFields);
     void setInputWindow(QPointer<QWidget> *instance, const QString &className,

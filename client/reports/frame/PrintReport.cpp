@@ -13,8 +13,7 @@ ReportHeaderInfo ToReportHeader(const PrintHeader &header)
 }
 
 void ConnectPrintPanel(PrintPanel &panel, const QString &code,
-                       std::function<ReportArguments()> arguments,
-                       const ShowReportOptions &options)
+                       std::function<ReportArguments()> arguments, const ShowReportOptions &options)
 {
     panel.setPreviewHandler([code, arguments = std::move(arguments), options,
                              owner = &panel](const PrintHeader &header) {

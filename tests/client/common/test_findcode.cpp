@@ -55,7 +55,10 @@ void type(QWidget *widget, const QString &text)
     }
 }
 
-TfrmHlpOne &lookup(QDialog &dialog) { return static_cast<TfrmHlpOne &>(dialog); }
+TfrmHlpOne &lookup(QDialog &dialog)
+{
+    return static_cast<TfrmHlpOne &>(dialog);
+}
 
 QString current(TfrmHlpOne &d, const QString &field)
 {
@@ -158,16 +161,23 @@ void TestFindCode::nearestRow_data()
     QTest::addColumn<QString>("expected");
 
     // Customers in the order of their codes.
-    QTest::addRow("empty text: first row") << false << "" << "C001";
-    QTest::addRow("prefix") << false << "M0" << "M001";
-    QTest::addRow("exact") << false << "T011" << "T011";
-    QTest::addRow("between codes: the next one") << false << "P" << "Q001";
-    QTest::addRow("past the end: last row") << false << "Z" << "T011";
+    QTest::addRow("empty text: first row") << false << ""
+                                           << "C001";
+    QTest::addRow("prefix") << false << "M0"
+                            << "M001";
+    QTest::addRow("exact") << false << "T011"
+                           << "T011";
+    QTest::addRow("between codes: the next one") << false << "P"
+                                                 << "Q001";
+    QTest::addRow("past the end: last row") << false << "Z"
+                                            << "T011";
     // Sites in the order of their names.
-    QTest::addRow("name") << true << "세" << "S25095";
-    QTest::addRow("name between two") << true << "자" << "S25102";
-    QTest::addRow("whole name")
-        << true << "인천 송도 주상복합 오피스텔 신축공사" << "S26001";
+    QTest::addRow("name") << true << "세"
+                          << "S25095";
+    QTest::addRow("name between two") << true << "자"
+                                      << "S25102";
+    QTest::addRow("whole name") << true << "인천 송도 주상복합 오피스텔 신축공사"
+                                << "S26001";
 }
 
 void TestFindCode::nearestRow()
@@ -185,11 +195,11 @@ void TestFindCode::nearestRow()
         return int(QDialog::Rejected);
     });
     if (sites)
-        FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {}, {},
-                 {}, {}, "160;70");
+        FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {}, {}, {},
+                 {}, "160;70");
     else
-        FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {},
-                 {}, {}, "70;150");
+        FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {},
+                 {}, "70;150");
     QCOMPARE(found, expected);
 
     // The initial search text is searched the same way when the dialog opens.
@@ -198,11 +208,11 @@ void TestFindCode::nearestRow()
         return int(QDialog::Rejected);
     });
     if (sites)
-        FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, typed,
-                 {}, {}, {}, "160;70");
+        FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, typed, {},
+                 {}, {}, "160;70");
     else
-        FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, typed,
-                 {}, {}, {}, "70;150");
+        FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, typed, {},
+                 {}, {}, "70;150");
     QCOMPARE(foundByInitialText, expected);
 }
 
@@ -282,10 +292,10 @@ void TestFindCode::selectionFillsTheTargets()
         d.sbtnSelect->click();
         return dialog.result();
     });
-    const bool chosen = FindCode(
-        siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {},
-        "frmLookupTest.lblSname;frmLookupTest.edtScode;frmLookupTest.cdsTest", ";;tscode",
-        "sname;scode;scode", "160;70");
+    const bool chosen =
+        FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {},
+                 "frmLookupTest.lblSname;frmLookupTest.edtScode;frmLookupTest.cdsTest", ";;tscode",
+                 "sname;scode;scode", "160;70");
     QVERIFY(chosen);
     QCOMPARE(caller.lblSname->text(), QString("수원 광교 근린생활시설 신축공사"));
     QCOMPARE(caller.edtScode->text(), QString("S26003"));
@@ -321,6 +331,17 @@ void TestFindCode::enterInTheSearchBoxSelects()
     QVERIFY(FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {},
                      "frmLookupTest.edtScode", {}, "ccode", "70;150"));
     QCOMPARE(caller.edtScode->text(), QString("E003"));
+
+    // And so does a double click on a row.
+    prompts.expectDialog("frmHlpOne", [&](QDialog &dialog) {
+        TfrmHlpOne &d = lookup(dialog);
+        type(d.edtSearch, "H001");
+        emit d.dgrdOne->doubleClicked(d.dgrdOne->currentIndex());
+        return dialog.result();
+    });
+    QVERIFY(FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {},
+                     "frmLookupTest.edtScode", {}, "ccode", "70;150"));
+    QCOMPARE(caller.edtScode->text(), QString("H001"));
 }
 
 void TestFindCode::escapeLeavesTheCallerUnchanged()
@@ -333,10 +354,10 @@ void TestFindCode::escapeLeavesTheCallerUnchanged()
         QTest::keyClick(&d, Qt::Key_Escape);
         return dialog.result();
     });
-    const bool chosen = FindCode(
-        siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {},
-        "frmLookupTest.lblSname;frmLookupTest.edtScode;frmLookupTest.cdsTest", ";;tscode",
-        "sname;scode;scode", "160;70");
+    const bool chosen =
+        FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {},
+                 "frmLookupTest.lblSname;frmLookupTest.edtScode;frmLookupTest.cdsTest", ";;tscode",
+                 "sname;scode;scode", "160;70");
     QVERIFY(!chosen);
     QCOMPARE(caller.lblSname->text(), QString("old name"));
     QCOMPARE(caller.edtScode->text(), QString("OLD"));
@@ -388,8 +409,8 @@ void TestFindCode::titleClickReordersColumns()
         contained = column(d, "scode");
         return int(QDialog::Rejected);
     });
-    FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {}, {}, {},
-             {}, "160;70");
+    FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {}, {}, {}, {},
+             "160;70");
     QCOMPARE(before, (QStringList{"S26002", "S25101", "S25095", "S26003", "S26001", "S25102"}));
     QCOMPARE(after, (QStringList{"S25095", "S25101", "S25102", "S26001", "S26002", "S26003"}));
     QCOMPARE(titles, (QStringList{"현장코드", "현장명칭"}));
@@ -406,8 +427,8 @@ void TestFindCode::alternativeList()
         shownWithout = !lookup(dialog).cbBlack->isHidden();
         return int(QDialog::Rejected);
     });
-    FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {},
-             {}, "70;150");
+    FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {}, {},
+             "70;150");
     QVERIFY(!shownWithout);
 
     LookupAltCommand = Sql("select ccode, cname from customer where member_mid = :mid"
@@ -426,8 +447,8 @@ void TestFindCode::alternativeList()
         original = column(d, "ccode");
         return int(QDialog::Rejected);
     });
-    FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {},
-             {}, "70;150");
+    FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {}, {},
+             "70;150");
     QVERIFY(shown);
     QCOMPARE(alternative, (QStringList{"R001", "R002", "R003", "R004", "R005", "R006"}));
     QCOMPARE(original.size(), everything);
@@ -505,8 +526,8 @@ void TestFindCode::addAnsweredNoOpensNothing()
         hiddenWithoutName = lookup(dialog).sbtnInput->isHidden();
         return int(QDialog::Rejected);
     });
-    FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, "TfrmBaseCust", {}, {},
-             {}, {}, {}, {}, "70;150");
+    FindCode(customerCommand(), "ccode;cname", "코드;거래처명", nullptr, "TfrmBaseCust", {}, {}, {},
+             {}, {}, {}, "70;150");
     QVERIFY(hiddenWithoutName);
     UnregisterInputWindow("TfrmBaseCust");
 }
@@ -533,8 +554,8 @@ void TestFindCode::residentNumbersMasked()
         TfrmHlpOne &d = lookup(dialog);
         type(d.edtSearch, "640110");
         const QModelIndex index = d.dgrdOne->currentIndex();
-        const int col = static_cast<data::RecordSetModel *>(d.dgrdOne->model())
-                            ->columnOfField("ljuno");
+        const int col =
+            static_cast<data::RecordSetModel *>(d.dgrdOne->model())->columnOfField("ljuno");
         cell = d.dgrdOne->model()->index(index.row(), col).data().toString();
         d.sbtnSelect->click();
         return dialog.result();
@@ -557,8 +578,8 @@ void TestFindCode::secondLookupWhileOpenDoesNothing()
                           {}, {}, {}, {}, "70;150");
         return int(QDialog::Rejected);
     });
-    FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {}, {}, {},
-             {}, "160;70");
+    FindCode(siteCommand(), "sname;scode", "현장명칭;현장코드", nullptr, {}, {}, {}, {}, {}, {}, {},
+             "160;70");
     QVERIFY(!second);
     QCOMPARE(prompts.records().size(), 1); // the second never showed a dialog
 }
@@ -579,14 +600,22 @@ void TestFindCode::receiveObjects_data()
     QTest::addColumn<QString>("receiveObject");
     QTest::addColumn<QString>("found");
 
-    QTest::addRow("edit field") << "frmLookupTest.edtScode" << "edtScode";
-    QTest::addRow("label") << "frmLookupTest.lblSname" << "lblSname";
-    QTest::addRow("record set") << "frmLookupTest.cdsTest" << "cdsTest";
-    QTest::addRow("window only, no component") << "frmLookupTest" << "";
-    QTest::addRow("window not open") << "frmNotOpen.edtScode" << "";
-    QTest::addRow("component missing") << "frmLookupTest.edtNothing" << "";
-    QTest::addRow("work window inside another") << "frmInner.edtInner" << "edtInner";
-    QTest::addRow("data module") << "dmShared.cdstShared" << "cdstShared";
+    QTest::addRow("edit field") << "frmLookupTest.edtScode"
+                                << "edtScode";
+    QTest::addRow("label") << "frmLookupTest.lblSname"
+                           << "lblSname";
+    QTest::addRow("record set") << "frmLookupTest.cdsTest"
+                                << "cdsTest";
+    QTest::addRow("window only, no component") << "frmLookupTest"
+                                               << "";
+    QTest::addRow("window not open") << "frmNotOpen.edtScode"
+                                     << "";
+    QTest::addRow("component missing") << "frmLookupTest.edtNothing"
+                                       << "";
+    QTest::addRow("work window inside another") << "frmInner.edtInner"
+                                                << "edtInner";
+    QTest::addRow("data module") << "dmShared.cdstShared"
+                                 << "cdstShared";
 }
 
 void TestFindCode::receiveObjects()

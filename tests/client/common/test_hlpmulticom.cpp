@@ -40,7 +40,10 @@ QStringList rows(data::RecordSet *recordSet, const QString &codeField, const QSt
     return out;
 }
 
-QStringList chosen(TfrmHlpMultiCom &d) { return rows(d.cdstTo, "tm_txt2", "tm_txt1"); }
+QStringList chosen(TfrmHlpMultiCom &d)
+{
+    return rows(d.cdstTo, "tm_txt2", "tm_txt1");
+}
 
 int rowOf(data::RecordSet *recordSet, const QString &codeField, const QString &code)
 {
@@ -129,8 +132,8 @@ void TestHlpMultiCom::creationForgetsTheUsersEarlierChoice()
 void TestHlpMultiCom::selectedRowsMoveRight()
 {
     auto d = open();
-    select(d->dgrdFrom, {rowOf(d->cdstFrom, "edccode", "T001"),
-                         rowOf(d->cdstFrom, "edccode", "T004")});
+    select(d->dgrdFrom,
+           {rowOf(d->cdstFrom, "edccode", "T001"), rowOf(d->cdstFrom, "edccode", "T004")});
     d->btnRight->click();
     QCOMPARE(chosen(*d), (QStringList{"T001/R001", "T004/R001"}));
     QCOMPARE(m_tenant->scalar("select string_agg(tm_key || tm_txt3 || tm_txt4, ',') "
@@ -161,8 +164,8 @@ void TestHlpMultiCom::managementClassesMoveAsOne()
     QCOMPARE(count(), std::string("8"));
     select(d->dgrdTo, {rowOf(d->cdstTo, "tm_txt2", "Z001"), rowOf(d->cdstTo, "tm_txt2", "T011")});
     d->btnLeft->click();
-    QCOMPARE(chosen(*d), (QStringList{"T001/R001", "T002/R001", "T003/R001", "T004/R001",
-                                      "T006/R001"}));
+    QCOMPARE(chosen(*d),
+             (QStringList{"T001/R001", "T002/R001", "T003/R001", "T004/R001", "T006/R001"}));
     QCOMPARE(m_tenant->scalar("select count(*) from tm_gmetctemp where tm_uid = 'PARKJS' "
                               "and (tm_txt2 like 'Z%' or tm_txt2 = 'T011')"),
              std::string("0"));

@@ -100,9 +100,11 @@ private slots:
 private:
     std::string option(const std::string &code, const std::string &column) const
     {
-        return m_tenant->scalar("select coalesce(" + column + "::text, '<null>') from prtopt "
-                                "where member_mid = 'QVDEMO' and pogubn = '61' and popcode = $1",
-                                {code});
+        return m_tenant->scalar(
+            "select coalesce(" + column +
+                "::text, '<null>') from prtopt "
+                "where member_mid = 'QVDEMO' and pogubn = '61' and popcode = $1",
+            {code});
     }
     std::string optionRows(const std::string &code) const
     {
@@ -130,9 +132,15 @@ void TestPrintPanel::firstPrintCreatesTheOptions_data()
     QTest::addColumn<QString>("title");
     QTest::addColumn<QString>("left");
 
-    QTest::addRow("margins 10, 10, 10") << "33010" << "전도금출납장" << "10";
-    QTest::addRow("a title with a quote") << "99001" << "O'Brien 현장 보고" << "10";
-    QTest::addRow("a report of its own left margin") << "22010" << "잔여예상투입" << "0";
+    QTest::addRow("margins 10, 10, 10") << "33010"
+                                        << "전도금출납장"
+                                        << "10";
+    QTest::addRow("a title with a quote") << "99001"
+                                          << "O'Brien 현장 보고"
+                                          << "10";
+    QTest::addRow("a report of its own left margin") << "22010"
+                                                     << "잔여예상투입"
+                                                     << "0";
 }
 
 void TestPrintPanel::firstPrintCreatesTheOptions()
@@ -238,8 +246,8 @@ void TestPrintPanel::approversInTheirOrder_data()
     QTest::addColumn<QStringList>("approvers");
 
     QTest::addRow("site line") << "00000001" << QStringList{"담당", "공무", "소장"};
-    QTest::addRow("entered out of order, trimmed") << "00000009"
-                                                   << QStringList{"담당", "과장", "전무"};
+    QTest::addRow("entered out of order, trimmed")
+        << "00000009" << QStringList{"담당", "과장", "전무"};
     QTest::addRow("no line chosen") << "" << QStringList{};
 }
 

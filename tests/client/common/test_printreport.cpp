@@ -9,8 +9,8 @@
 
 #include <QFile>
 #include <QProcess>
-#include <QRegularExpression>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -109,10 +109,10 @@ void TestPrintReport::previewPrintsTheApprovers()
     // letters and digits only.
     static const QRegularExpression other(QStringLiteral("[^\\p{L}\\p{N}]"));
     const QString text = pdfText(path).remove(other);
-    for (const QString &expected : {QStringLiteral("2026년 01월 경비 목록"),
-                                    QStringLiteral("현장 경비 하나"), QStringLiteral("담당"),
-                                    QStringLiteral("공무"), QStringLiteral("소장"),
-                                    QStringLiteral("검토"), QStringLiteral("승인")})
+    for (const QString &expected :
+         {QStringLiteral("2026년 01월 경비 목록"), QStringLiteral("현장 경비 하나"),
+          QStringLiteral("담당"), QStringLiteral("공무"), QStringLiteral("소장"),
+          QStringLiteral("검토"), QStringLiteral("승인")})
         QVERIFY2(text.contains(QString(expected).remove(other)),
                  qPrintable(expected + " missing in: " + text));
 }
