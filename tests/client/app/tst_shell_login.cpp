@@ -8,6 +8,8 @@
 #include "MenuRights.h"
 #include "MenuTree.h"
 #include "PromptScript.h"
+#include "RecordSet.h"
+#include "Remote.h"
 #include "Session.h"
 #include "ShellSettings.h"
 #include "TfrmMain.h"
@@ -689,6 +691,14 @@ void TestShellLogin::statusBarAndCaptionAfterLogin()
     QVERIFY(main.stsbWork->findChild<QLabel *>("stsbWorkPanel4")->alignment() & Qt::AlignRight);
     QCOMPARE(main.Memo1->height(), 107);
     QVERIFY(main.Memo1->isHidden());
+    // A read that cannot be opened leaves its command in the memo, and nothing else happens.
+    {
+        PromptScript prompts;
+        qx::data::RecordSet set;
+        const QString command = QStringLiteral("select * from no_such_table");
+        QVERIFY(!qx::data::OpenRemote(main.sckiTotal, set, "dstpFind1", command));
+        QCOMPARE(main.Memo1->toPlainText(), command);
+    }
     shell.main->endSession();
 
     // A head-office user has no site: panel 3 holds a blank.
@@ -816,6 +826,10 @@ void TestShellLogin::aboutAndHomePage()
     }
     shell.main->menuAction("N7")->trigger();
     QCOMPARE(m_openedUrls, QList<QUrl>{QUrl("https://home.example/qorvanex")});
+    // The login's link goes to the same address.
+    emit shell.dialog->lblHomePage->linkActivated("https://home.example/qorvanex");
+    QCOMPARE(m_openedUrls.size(), 2);
+    QCOMPARE(m_openedUrls.last(), QUrl("https://home.example/qorvanex"));
     shell.main->endSession();
 }
 
