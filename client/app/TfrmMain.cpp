@@ -634,4 +634,10 @@ bool fbMagamChk(const QString &siteCode, const QString &menuCode, const QString 
     return main->fbMagamChk(siteCode, menuCode, yyyymm);
 }
 
+int MenuTag(const QString &menuItemName)
+{
+    TfrmMain *main = TfrmMain::instance();
+    return main ? main->menuTag(menuItemName) : int(FullAccess);
+}
+
 } // namespace qx::app

@@ -161,5 +161,8 @@ int FindFormIndex(const QString &componentName);
 // The first object below owner (in creation order) with that name, compared without case.
 QObject *FindChildByName(QObject *owner, const QString &name);
 bool fbMagamChk(const QString &siteCode, const QString &menuCode, const QString &yyyymm);
+// The right of a menu item for the logged-in person (0 full, 1 read only, 2 no access); a work
+// window asks it for its own item ("mitmGmJunInOut") to know whether it opens read only.
+int MenuTag(const QString &menuItemName);
 
 } // namespace qx::app

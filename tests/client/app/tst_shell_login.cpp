@@ -91,6 +91,7 @@ private slots:
     void loginOutcomes();
     void fourthMemberFailureEndsTheProgram();
     void memberIdTypedLowerCaseIsSentUpperCase();
+    void backupBaseServerWhenTheFirstIsDown();
     void userRowWinsOverAdministratorOfTheSameId();
     void dialogControlsAndFocus();
     void enterMovesToTheNextControl();
@@ -391,6 +392,20 @@ void TestShellLogin::memberIdTypedLowerCaseIsSentUpperCase()
     shell.dialog->btnConnect->click();
     QCOMPARE(shell.dialog->result(), int(QDialog::Accepted));
     QCOMPARE(Session::current().memberId, kDemo);
+}
+
+void TestShellLogin::backupBaseServerWhenTheFirstIsDown()
+{
+    m_settings->setValue("BaseServer", QStringLiteral("127.0.0.1:%1").arg(closedPort()));
+    m_settings->setValue("ConnectTimeout", 1);
+    Shell shell = makeShell();
+    PromptScript prompts; // not a word about the first server
+    QVERIFY(login(shell, kDemo, kDemoPw, "CHOIMJ", kUserPw));
+    QCOMPARE(Session::current().userName, QStringLiteral("최민지"));
+    // The rights a work window asks for its own item.
+    QCOMPARE(MenuTag("mitmGmJunInOut"), int(ReadOnly));
+    QCOMPARE(MenuTag("mitmGmJunSum"), int(FullAccess));
+    shell.main->endSession();
 }
 
 void TestShellLogin::userRowWinsOverAdministratorOfTheSameId()
