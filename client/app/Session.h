@@ -20,16 +20,16 @@ struct Session
     QString businessUnitCode; // puser.pcomcode; empty for the administrator
     QString businessUnitName; // company.comname when the member has business units
     bool hasBusinessUnits = false;
-    QString adminId;          // member.mmsid
-    QString userId;           // puser.puid or the administrator id, trimmed
-    QString userName;         // puser.puname, or "관리자"
-    QString siteCode;         // the user's site; empty for head office and the administrator
+    QString adminId;  // member.mmsid
+    QString userId;   // puser.puid or the administrator id, trimmed
+    QString userName; // puser.puname, or "관리자"
+    QString siteCode; // the user's site; empty for head office and the administrator
     QString siteName;
     bool isAdmin = false;
     bool showFullResidentNo = false; // otherwise resident numbers get the mask 999999-9******
-    QString today;            // yyyymmdd: the server's date after login, the local one before
-    QString tenantHost;       // member.mserver
-    QString upgradeProgram;   // set by the version check when an upgrade is to start
+    QString today;          // yyyymmdd: the server's date after login, the local one before
+    QString tenantHost;     // member.mserver
+    QString upgradeProgram; // set by the version check when an upgrade is to start
 
     bool isLoggedIn() const { return !userId.isEmpty(); }
     // Head-office users and the administrator work on every site.

@@ -48,7 +48,8 @@ public:
 
     // store may be null: then no password is remembered.
     LoginMemory(QSettings &settings, CredentialStore *store) : m_settings(settings), m_store(store)
-    {}
+    {
+    }
 
     RememberedLogin load() const;
     void remember(const RememberedLogin &login);

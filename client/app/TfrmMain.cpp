@@ -75,12 +75,12 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
     if (!m_env.openUrl)
         m_env.openUrl = [](const QUrl &url) { return QDesktopServices::openUrl(url); };
 
-    cdstSiteMagam = sharedRecordSet(this, QStringLiteral("cdstSiteMagam"),
-                                    QStringLiteral("dstpFind2"));
+    cdstSiteMagam =
+        sharedRecordSet(this, QStringLiteral("cdstSiteMagam"), QStringLiteral("dstpFind2"));
     cdsTmenuL = sharedRecordSet(this, QStringLiteral("cdsTmenuL"), QStringLiteral("dstpHMenuL"));
     cdstMember = sharedRecordSet(this, QStringLiteral("cdstMember"), QStringLiteral("dstpMember"));
-    cdstPrtopt = sharedRecordSet(this, QStringLiteral("cdstPrtopt"),
-                                 QStringLiteral("dstpPrtoptFind"));
+    cdstPrtopt =
+        sharedRecordSet(this, QStringLiteral("cdstPrtopt"), QStringLiteral("dstpPrtoptFind"));
     cdstSign1 = sharedRecordSet(this, QStringLiteral("cdstSign1"), QStringLiteral("dstpSignFind1"));
     cdstSign2 = sharedRecordSet(this, QStringLiteral("cdstSign2"), QStringLiteral("dstpSignFind2"));
 
@@ -341,8 +341,8 @@ void TfrmMain::fillStatusBar()
     const Session &s = Session::current();
     m_panels[0]->setText(QStringLiteral(" 회원 : ") + s.memberId + QStringLiteral("  [ ") +
                          s.memberName + QStringLiteral(" ]"));
-    m_panels[1]->setText(QStringLiteral(" 사업부 : [") + s.businessUnitCode +
-                         QStringLiteral("] ") + s.businessUnitName);
+    m_panels[1]->setText(QStringLiteral(" 사업부 : [") + s.businessUnitCode + QStringLiteral("] ") +
+                         s.businessUnitName);
     m_panels[2]->setText(QStringLiteral(" 사용자 : [") + s.userId + QStringLiteral("] ") +
                          s.userName);
     m_panels[3]->setText(!s.siteCode.isEmpty() ? QStringLiteral(" 현장 : [") + s.siteCode +
@@ -384,14 +384,13 @@ void TfrmMain::showNotices()
 {
     const Session &s = Session::current();
     RecordSet cdsNotice(QStringLiteral("cdsNotice"));
-    const Sql command =
-        Sql("select *\r\rfrom notice\r\rwhere ntedate >= :today"
-            "\r\r"
-            "\tand\t((program_prgcode='01') or (program_prgcode='20') or "
-            "(program_prgcode='30') or (program_prgcode='40')) "
-            "\r\r"
-            "order by ntdate, ntno desc")
-            .bind("today", s.today);
+    const Sql command = Sql("select *\r\rfrom notice\r\rwhere ntedate >= :today"
+                            "\r\r"
+                            "\tand\t((program_prgcode='01') or (program_prgcode='20') or "
+                            "(program_prgcode='30') or (program_prgcode='40')) "
+                            "\r\r"
+                            "order by ntdate, ntno desc")
+                            .bind("today", s.today);
     if (!qx::data::OpenRemote(sckiTotal, cdsNotice, QStringLiteral("dstpFind1"), command) ||
         cdsNotice.isEmpty())
         return;
@@ -439,8 +438,7 @@ void TfrmMain::ShutdownApp()
 
 // ---- month-closing lock -----------------------------------------------------------------
 
-bool TfrmMain::fbMagamChk(const QString &siteCode, const QString &menuCode,
-                          const QString &yyyymm)
+bool TfrmMain::fbMagamChk(const QString &siteCode, const QString &menuCode, const QString &yyyymm)
 {
     cdstSiteMagam->close();
     cdstSiteMagam->setConnection(&sckiTotal);

@@ -24,7 +24,8 @@ TfrmNotice::TfrmNotice(QWidget *parent) : QWidget(parent)
     palette.setColor(QPalette::Base, Qt::black);
     palette.setColor(QPalette::Text, Qt::yellow);
     memNotice->setPalette(palette);
-    memNotice->setStyleSheet(QStringLiteral("QPlainTextEdit { background: black; color: yellow; }"));
+    memNotice->setStyleSheet(
+        QStringLiteral("QPlainTextEdit { background: black; color: yellow; }"));
 
     btnClose = new QPushButton(QStringLiteral("확인(Esc)"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));

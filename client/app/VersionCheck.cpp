@@ -46,8 +46,8 @@ VersionCheck::Result VersionCheck::run()
                               m_context.productVersion.trimmed());
             settings.sync();
         }
-        const UpgradeSettings s = UpgradeSettings::read(settings, m_context.defaultServerDir,
-                                                        m_context.builtinPublicKey);
+        const UpgradeSettings s =
+            UpgradeSettings::read(settings, m_context.defaultServerDir, m_context.builtinPublicKey);
         result.installed = s.installed;
         serverDir = s.serverDir;
         const QByteArray key = decodePublicKey(s.publicKey);
@@ -59,8 +59,8 @@ VersionCheck::Result VersionCheck::run()
         }
         if (result.installed.isNegative() || result.server <= VersionNumber()) {
             // Only a version ini that was read and says a negative number stops the program.
-            result.decision = result.iniRead && !result.server.isZero() ? Decision::Stop
-                                                                         : Decision::GoOn;
+            result.decision =
+                result.iniRead && !result.server.isZero() ? Decision::Stop : Decision::GoOn;
             return result;
         }
         if (result.installed >= result.server) {
@@ -94,8 +94,8 @@ bool VersionCheck::readIni(Result &result, const QString &serverDir, const QStri
         return false;
     }
     const QUrl signatureUrl = joinUrl(serverDir, signatureFileName(infoFileName));
-    const FetchResult signature = fetchUrl(*m_context.network, signatureUrl,
-                                           m_context.stallTimeout);
+    const FetchResult signature =
+        fetchUrl(*m_context.network, signatureUrl, m_context.stallTimeout);
     if (!signature.ok ||
         !verifyDetached(ini.data, decodeSignatureFile(signature.data), publicKey)) {
         result.problem = QStringLiteral("%1 does not verify").arg(url.toString());
@@ -118,8 +118,8 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
         return false;
     }
     const QUrl signatureUrl = joinUrl(serverDir, info.upgradeProgramSignature);
-    const FetchResult signatureFile = fetchUrl(*m_context.network, signatureUrl,
-                                               m_context.stallTimeout);
+    const FetchResult signatureFile =
+        fetchUrl(*m_context.network, signatureUrl, m_context.stallTimeout);
     if (!signatureFile.ok) {
         result.problem = signatureUrl.toString() + QStringLiteral(": ") + signatureFile.error;
         return false;

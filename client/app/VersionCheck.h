@@ -17,11 +17,11 @@ namespace qx::app {
 // temporary work root, their own settings and a local HTTP server.
 struct VersionCheckContext
 {
-    QSettings *settings = nullptr;          // Ver, ServerDir, InfoFName, UpdatePublicKey
+    QSettings *settings = nullptr; // Ver, ServerDir, InfoFName, UpdatePublicKey
     WorkFolders folders;
     QNetworkAccessManager *network = nullptr;
-    QString defaultServerDir;               // when the settings name no ServerDir
-    QString builtinPublicKey;               // when the settings name no UpdatePublicKey
+    QString defaultServerDir; // when the settings name no ServerDir
+    QString builtinPublicKey; // when the settings name no UpdatePublicKey
     // The running program's product version; the default "1.0.0.0" (or empty) is not written.
     QString productVersion;
     std::chrono::milliseconds stallTimeout{std::chrono::seconds(30)};
@@ -36,11 +36,12 @@ struct VersionCheckContext
 class VersionCheck
 {
 public:
-    enum class Decision {
-        GoOn,               // nothing newer (or nothing readable): work with this version
-        Stop,               // the server's version is negative: every client stops at start
-        Upgrade,            // a newer version; the verified upgrade program is ready
-        UpgradeUnavailable  // a newer version, but its upgrade program cannot be had verified
+    enum class Decision
+    {
+        GoOn,              // nothing newer (or nothing readable): work with this version
+        Stop,              // the server's version is negative: every client stops at start
+        Upgrade,           // a newer version; the verified upgrade program is ready
+        UpgradeUnavailable // a newer version, but its upgrade program cannot be had verified
     };
 
     struct Result

@@ -17,7 +17,8 @@ namespace qx::app {
 //
 //     void registerAdvanceWindows(WindowRegistry &registry)
 //     {
-//         registry.add("TfrmGmJunInOut", [](QWidget *parent) { return new TfrmGmJunInOut(parent); });
+//         registry.add("TfrmGmJunInOut", [](QWidget *parent) { return new TfrmGmJunInOut(parent);
+//         });
 //     }
 class WindowRegistry
 {

@@ -155,8 +155,8 @@ void TestShellLogin::initTestCase()
     m_demoDb = std::make_unique<TestDatabase>("qx_tmpl_demo_qvdemo", "shell_demo");
     m_secondDb = std::make_unique<TestDatabase>("qx_tmpl_demo_qvsecond", "shell_second");
     // The tests try wrong passwords on purpose; the servers' throttle is not under test here.
-    auto tenant = ServerProcess::tenant({{"QVDEMO", m_demoDb->name()},
-                                         {"QVSECOND", m_secondDb->name()}});
+    auto tenant =
+        ServerProcess::tenant({{"QVDEMO", m_demoDb->name()}, {"QVSECOND", m_secondDb->name()}});
     tenant.settings["login_burst"] = "1000";
     m_tenant = std::make_unique<ServerProcess>(tenant);
     auto base = ServerProcess::base(m_baseDb->name());
@@ -238,8 +238,8 @@ TestShellLogin::Shell TestShellLogin::makeShell()
     return shell;
 }
 
-bool TestShellLogin::login(Shell &shell, const QString &mid, const QString &mpw,
-                           const QString &uid, const QString &upw)
+bool TestShellLogin::login(Shell &shell, const QString &mid, const QString &mpw, const QString &uid,
+                           const QString &upw)
 {
     TfrmMemlogin &d = *shell.dialog;
     d.edtMid->setText(mid);
@@ -282,35 +282,60 @@ void TestShellLogin::loginOutcomes_data()
 
     const QString app = kApplicationTitle;
     const QString loginError = QStringLiteral("로그인 오류");
-    QTest::addRow("user") << kDemo << kDemoPw << "PARKJS" << kUserPw << "" << "" << true
-                          << "박준서" << "" << "";
-    QTest::addRow("second member's user") << "QVSECOND" << "demo5678" << "KIMYJ" << "pass5678"
-                                          << "" << "" << true << "김예준" << "" << "";
-    QTest::addRow("no such member")
-        << "NOSUCH" << kDemoPw << "PARKJS" << kUserPw << "등록된 아이디가 없습니다." << app << false
-        << "" << "edtMid,edtMpw" << "edtMid";
+    QTest::addRow("user") << kDemo << kDemoPw << "PARKJS" << kUserPw << ""
+                          << "" << true << "박준서"
+                          << ""
+                          << "";
+    QTest::addRow("second member's user") << "QVSECOND"
+                                          << "demo5678"
+                                          << "KIMYJ"
+                                          << "pass5678"
+                                          << ""
+                                          << "" << true << "김예준"
+                                          << ""
+                                          << "";
+    QTest::addRow("no such member") << "NOSUCH" << kDemoPw << "PARKJS" << kUserPw
+                                    << "등록된 아이디가 없습니다." << app << false << ""
+                                    << "edtMid,edtMpw"
+                                    << "edtMid";
     QTest::addRow("wrong member password")
-        << kDemo << "DEMO1234" << "PARKJS" << kUserPw
-        << "패스워드가 틀립니다.\r\r대/소문자 구별을 하여주십시요" << app << false << ""
-        << "edtMpw" << "edtMpw";
+        << kDemo << "DEMO1234"
+        << "PARKJS" << kUserPw << "패스워드가 틀립니다.\r\r대/소문자 구별을 하여주십시요" << app
+        << false << ""
+        << "edtMpw"
+        << "edtMpw";
     QTest::addRow("wrong user password, case counts")
-        << kDemo << kDemoPw << "PARKJS" << "PASS1234" << "사용자 비밀번호가 틀립니다."
-        << loginError << false << "" << "edtPupw" << "edtPupw";
-    QTest::addRow("no such user")
-        << kDemo << kDemoPw << "NOBODY" << kUserPw << "사용자 아이디 또는 비밀번호가 틀립니다."
-        << loginError << false << "" << "edtPuid,edtPupw" << "edtPuid";
+        << kDemo << kDemoPw << "PARKJS"
+        << "PASS1234"
+        << "사용자 비밀번호가 틀립니다." << loginError << false << ""
+        << "edtPupw"
+        << "edtPupw";
+    QTest::addRow("no such user") << kDemo << kDemoPw << "NOBODY" << kUserPw
+                                  << "사용자 아이디 또는 비밀번호가 틀립니다." << loginError
+                                  << false << ""
+                                  << "edtPuid,edtPupw"
+                                  << "edtPuid";
     QTest::addRow("user id with trailing blanks is looked up as typed")
         << kDemo << kDemoPw << "PARKJS  " << kUserPw << "사용자 아이디 또는 비밀번호가 틀립니다."
-        << loginError << false << "" << "edtPuid,edtPupw" << "edtPuid";
-    QTest::addRow("administrator")
-        << kDemo << kDemoPw << "ADMIN" << kAdminPw << "관리자로 들어오셨습니다." << app << true
-        << "관리자" << "" << "";
+        << loginError << false << ""
+        << "edtPuid,edtPupw"
+        << "edtPuid";
+    QTest::addRow("administrator") << kDemo << kDemoPw << "ADMIN" << kAdminPw
+                                   << "관리자로 들어오셨습니다." << app << true << "관리자"
+                                   << ""
+                                   << "";
     QTest::addRow("administrator password any case, id with blanks")
-        << kDemo << kDemoPw << "ADMIN  " << "Admin1234" << "관리자로 들어오셨습니다." << app
-        << true << "관리자" << "" << "";
+        << kDemo << kDemoPw << "ADMIN  "
+        << "Admin1234"
+        << "관리자로 들어오셨습니다." << app << true << "관리자"
+        << ""
+        << "";
     QTest::addRow("another member's administrator password")
-        << kDemo << kDemoPw << "ADMIN" << "admin5678" << "사용자 아이디 또는 비밀번호가 틀립니다."
-        << loginError << false << "" << "edtPuid,edtPupw" << "edtPuid";
+        << kDemo << kDemoPw << "ADMIN"
+        << "admin5678"
+        << "사용자 아이디 또는 비밀번호가 틀립니다." << loginError << false << ""
+        << "edtPuid,edtPupw"
+        << "edtPuid";
 }
 
 void TestShellLogin::loginOutcomes()
@@ -564,16 +589,19 @@ void TestShellLogin::menuRightsOfTheDemoUsers_data()
     for (const char *item : {"N37", "N38", "mitmBaseNmChTy", "mitmBaseNmChIt", "mitmBaseJunTy",
                              "mitmBaseJunIte", "mitmGmBeList"})
         QTest::addRow("site user %s hidden", item) << "LEESH" << item << 0 << false << false;
-    QTest::addRow("site user keeps the cash book") << "LEESH" << "mitmGmJunInOut" << 0 << true
-                                                   << true;
-    QTest::addRow("another site user") << "HANJH" << "N38" << 0 << false << false;
-    for (const char *item : {"mitmGmJunInOut", "mitmGmEtc", "mitmGmBuDem", "mitmGmPay",
-                             "mitmGMJajaeInp"})
+    QTest::addRow("site user keeps the cash book") << "LEESH"
+                                                   << "mitmGmJunInOut" << 0 << true << true;
+    QTest::addRow("another site user") << "HANJH"
+                                       << "N38" << 0 << false << false;
+    for (const char *item :
+         {"mitmGmJunInOut", "mitmGmEtc", "mitmGmBuDem", "mitmGmPay", "mitmGMJajaeInp"})
         QTest::addRow("CHOIMJ read only %s", item) << "CHOIMJ" << item << 1 << true << true;
     for (const char *item : {"mitmBaseSite", "mitmGmNoimDem", "mitmGMJangAgr", "mitmGMJangDem"})
         QTest::addRow("CHOIMJ no access %s", item) << "CHOIMJ" << item << 2 << false << true;
-    QTest::addRow("CHOIMJ full elsewhere") << "CHOIMJ" << "mitmGmJunSum" << 0 << true << true;
-    QTest::addRow("CHOIMJ head office sees N37") << "CHOIMJ" << "N37" << 0 << true << true;
+    QTest::addRow("CHOIMJ full elsewhere") << "CHOIMJ"
+                                           << "mitmGmJunSum" << 0 << true << true;
+    QTest::addRow("CHOIMJ head office sees N37") << "CHOIMJ"
+                                                 << "N37" << 0 << true << true;
 }
 
 void TestShellLogin::menuRightsOfTheDemoUsers()
@@ -627,8 +655,8 @@ void TestShellLogin::administratorSeesNoticesAndOnlyUsersAndExit()
         }
         if (e.kind != MenuEntry::Kind::Item || !inBase)
             continue;
-        const bool allowed = e.name == QStringLiteral("mitmBaseUser") ||
-                             e.name == QStringLiteral("mitmExit");
+        const bool allowed =
+            e.name == QStringLiteral("mitmBaseUser") || e.name == QStringLiteral("mitmExit");
         QCOMPARE(main.menuAction(e.name)->isEnabled(), allowed);
         QCOMPARE(main.menuTag(e.name), allowed ? 0 : 2);
     }
@@ -685,17 +713,20 @@ void TestShellLogin::statusBarAndCaptionAfterLogin()
 {
     Shell shell = loggedIn("LEESH");
     TfrmMain &main = *shell.main;
-    QCOMPARE(main.windowTitle(), QStringLiteral("건설 통합 ERP 프로그램(QORVANEX) 한울종합건설(주)"));
+    QCOMPARE(main.windowTitle(),
+             QStringLiteral("건설 통합 ERP 프로그램(QORVANEX) 한울종합건설(주)"));
     QVERIFY(main.Timer1->isActive());
     QCOMPARE(main.Timer1->interval(), 280000);
     QVERIFY(!main.CheckVersion()); // the download server is not there: work goes on
-    const QString today = QString::fromStdString(demoScalar("select to_char(current_date, 'YYYYMMDD')"));
+    const QString today =
+        QString::fromStdString(demoScalar("select to_char(current_date, 'YYYYMMDD')"));
     QCOMPARE(Session::current().today, today);
     QCOMPARE(qx::SessionToday(), qx::YmdToDate(today));
     QCOMPARE(main.statusPanelText(0), QStringLiteral(" 회원 : QVDEMO  [ 한울종합건설(주) ]"));
     QCOMPARE(main.statusPanelText(1), QStringLiteral(" 사업부 : [00] 건축사업본부"));
     QCOMPARE(main.statusPanelText(2), QStringLiteral(" 사용자 : [LEESH] 이승현"));
-    QCOMPARE(main.statusPanelText(3), QStringLiteral(" 현장 : [S25101] 서울 마곡 물류센터 신축공사"));
+    QCOMPARE(main.statusPanelText(3),
+             QStringLiteral(" 현장 : [S25101] 서울 마곡 물류센터 신축공사"));
     QCOMPARE(main.statusPanelText(4), QStringLiteral(" %1 년 %2 월 %3 일                 ")
                                           .arg(today.left(4), today.mid(4, 2), today.mid(6, 2)));
     const QList<int> widths = {250, 150, 170, 300, 200};
@@ -731,13 +762,20 @@ void TestShellLogin::monthClosingLock_data()
     QTest::addColumn<QString>("menu");
     QTest::addColumn<QString>("month");
     QTest::addColumn<bool>("closed");
-    QTest::addRow("no row") << "GMJUNINOUT" << "209901" << false;
-    QTest::addRow("flag 0, reopened") << "GMJUNINOUT" << "209902" << false;
-    QTest::addRow("flag 1, closed") << "GMJUNINOUT" << "209903" << true;
-    QTest::addRow("empty flag") << "GMJUNINOUT" << "209904" << false;
-    QTest::addRow("null flag") << "GMJUNINOUT" << "209905" << false;
-    QTest::addRow("another menu's closing") << "GMETC" << "209903" << false;
-    QTest::addRow("a value with a quote is just a value") << "GMJUNINOUT" << "2099'03" << false;
+    QTest::addRow("no row") << "GMJUNINOUT"
+                            << "209901" << false;
+    QTest::addRow("flag 0, reopened") << "GMJUNINOUT"
+                                      << "209902" << false;
+    QTest::addRow("flag 1, closed") << "GMJUNINOUT"
+                                    << "209903" << true;
+    QTest::addRow("empty flag") << "GMJUNINOUT"
+                                << "209904" << false;
+    QTest::addRow("null flag") << "GMJUNINOUT"
+                               << "209905" << false;
+    QTest::addRow("another menu's closing") << "GMETC"
+                                            << "209903" << false;
+    QTest::addRow("a value with a quote is just a value") << "GMJUNINOUT"
+                                                          << "2099'03" << false;
 }
 
 void TestShellLogin::monthClosingLock()
@@ -868,7 +906,8 @@ void TestShellLogin::sessionEndClearsTheServersMarkers()
     const std::string marker =
         admin ? "select coalesce(mauthkey, '') || '|' from member where mid = 'QVDEMO'"
               : "select coalesce(puauthkey, '') || '|' || coalesce(pustate, '') from puser "
-                "where puid = '" + uid.toStdString() + "'";
+                "where puid = '" +
+                    uid.toStdString() + "'";
     Shell shell = makeShell();
     {
         PromptScript prompts;
@@ -1005,8 +1044,7 @@ void TestShellLogin::otherErrorsReachTheUser()
     object.thrower = [] { throw std::runtime_error("Cannot create /nowhere/REPORT"); };
     {
         PromptScript prompts;
-        prompts.expectMessage("Cannot create /nowhere/REPORT", qx::Prompter::Ok,
-                              kApplicationTitle);
+        prompts.expectMessage("Cannot create /nowhere/REPORT", qx::Prompter::Ok, kApplicationTitle);
         QEvent event(QEvent::User);
         QCoreApplication::sendEvent(&object, &event);
     }

@@ -147,12 +147,12 @@ void TestShellVersion::cleanup()
 void TestShellVersion::publish(const QString &version, const QByteArray &signer,
                                const QByteArray &upgrader, bool signUpgrader)
 {
-    const QByteArray ini = "[QORVANEX_INFO]\r\nVER=" + version.toUtf8() +
-                           "\r\nInfoFName=newqorvanex.ini\r\nServerDir=" +
-                           m_http->url("upgrade/").toUtf8() +
-                           "\r\n\r\n[QORVANEX_INFO_PC]\r\nExeDir=release.pkg\r\n"
-                           "ExeDirSig=release.pkg.sig\r\nExeDirUp=qorvanexup\r\n"
-                           "ExeDirUpSig=qorvanexup.sig\r\n";
+    const QByteArray ini =
+        "[QORVANEX_INFO]\r\nVER=" + version.toUtf8() +
+        "\r\nInfoFName=newqorvanex.ini\r\nServerDir=" + m_http->url("upgrade/").toUtf8() +
+        "\r\n\r\n[QORVANEX_INFO_PC]\r\nExeDir=release.pkg\r\n"
+        "ExeDirSig=release.pkg.sig\r\nExeDirUp=qorvanexup\r\n"
+        "ExeDirUpSig=qorvanexup.sig\r\n";
     writeFile(m_root + "/upgrade/newqorvanex.ini", ini);
     writeFile(m_root + "/upgrade/newqorvanex.ini.sig", sign(ini, signer));
     writeFile(m_root + "/upgrade/qorvanexup", upgrader);
@@ -195,28 +195,37 @@ void TestShellVersion::decisions_data()
     QTest::addColumn<bool>("localIniKept");
 
     QTest::addRow("equal: no upgrade, local ini deleted")
-        << "3" << "3" << false << true << int(Decision::GoOn) << false;
-    QTest::addRow("equal written otherwise") << "3.0" << "3.00" << false << true
-                                             << int(Decision::GoOn) << false;
-    QTest::addRow("older on the server") << "3.5" << "3.25" << false << true
-                                         << int(Decision::GoOn) << false;
-    QTest::addRow("newer") << "3.9" << "3.95" << false << true << int(Decision::Upgrade)
-                           << true;
+        << "3"
+        << "3" << false << true << int(Decision::GoOn) << false;
+    QTest::addRow("equal written otherwise")
+        << "3.0"
+        << "3.00" << false << true << int(Decision::GoOn) << false;
+    QTest::addRow("older on the server") << "3.5"
+                                         << "3.25" << false << true << int(Decision::GoOn) << false;
+    QTest::addRow("newer") << "3.9"
+                           << "3.95" << false << true << int(Decision::Upgrade) << true;
     QTest::addRow("decimals, not dotted: 3.10 is older than 3.9")
-        << "3.9" << "3.10" << false << true << int(Decision::GoOn) << false;
-    QTest::addRow("nothing installed yet") << "" << "1" << false << true
-                                           << int(Decision::Upgrade) << true;
-    QTest::addRow("negative stops") << "3" << "-1" << false << true << int(Decision::Stop)
-                                    << true;
-    QTest::addRow("server says 0") << "3" << "0" << false << true << int(Decision::GoOn) << true;
-    QTest::addRow("no version ini on the server") << "3" << "" << false << true
-                                                  << int(Decision::GoOn) << false;
-    QTest::addRow("download server unreachable") << "3" << "5" << false << false
-                                                 << int(Decision::GoOn) << false;
+        << "3.9"
+        << "3.10" << false << true << int(Decision::GoOn) << false;
+    QTest::addRow("nothing installed yet")
+        << ""
+        << "1" << false << true << int(Decision::Upgrade) << true;
+    QTest::addRow("negative stops") << "3"
+                                    << "-1" << false << true << int(Decision::Stop) << true;
+    QTest::addRow("server says 0") << "3"
+                                   << "0" << false << true << int(Decision::GoOn) << true;
+    QTest::addRow("no version ini on the server")
+        << "3"
+        << "" << false << true << int(Decision::GoOn) << false;
+    QTest::addRow("download server unreachable")
+        << "3"
+        << "5" << false << false << int(Decision::GoOn) << false;
     QTest::addRow("ini signed with another key: newer is not believed")
-        << "3" << "5" << true << true << int(Decision::GoOn) << false;
+        << "3"
+        << "5" << true << true << int(Decision::GoOn) << false;
     QTest::addRow("ini signed with another key: negative is not believed")
-        << "3" << "-1" << true << true << int(Decision::GoOn) << false;
+        << "3"
+        << "-1" << true << true << int(Decision::GoOn) << false;
 }
 
 void TestShellVersion::decisions()
@@ -230,8 +239,8 @@ void TestShellVersion::decisions()
 
     m_settings->setValue("Ver", installed);
     if (!serverReachable)
-        m_settings->setValue("ServerDir",
-                             QStringLiteral("http://127.0.0.1:%1/upgrade/").arg(closedLoopbackPort()));
+        m_settings->setValue(
+            "ServerDir", QStringLiteral("http://127.0.0.1:%1/upgrade/").arg(closedLoopbackPort()));
     m_settings->sync();
     if (!server.isEmpty())
         publish(server, signedWithOtherKey ? m_otherKey.secretKey : m_key.secretKey);
@@ -285,8 +294,9 @@ void TestShellVersion::newerVersionHandsOverAfterEndingTheSession()
     QCOMPARE(m_started.first(), WorkFolders{m_home}.tempFile("qorvanexup"));
     QCOMPARE(s.upgradeProgram, m_started.first());
     QVERIFY(!main->isVisible());
-    QCOMPARE(pg.scalar("select coalesce(puauthkey, '') || pustate from puser where puid = 'PARKJS'"),
-             std::string("1"));
+    QCOMPARE(
+        pg.scalar("select coalesce(puauthkey, '') || pustate from puser where puid = 'PARKJS'"),
+        std::string("1"));
     QVERIFY(!ini.contains(SessionIni::userSection, "PARKJS"));
     // The status bar was filled before the hand-over.
     QCOMPARE(main->statusPanelText(0), QStringLiteral(" 회원 : QVDEMO  [ 한울종합건설(주) ]"));
@@ -354,9 +364,10 @@ void TestShellVersion::productVersionIsWritten()
     QCOMPARE(qx::upgrade::readSetting(*m_settings, "Ver").toString(), QStringLiteral("3.5"));
     // One value, whatever the case it was written in.
     const QStringList keys = m_settings->childKeys();
-    QCOMPARE(std::count_if(keys.cbegin(), keys.cend(),
-                           [](const QString &k) { return k.compare("ver", Qt::CaseInsensitive) == 0; }),
-             1);
+    QCOMPARE(
+        std::count_if(keys.cbegin(), keys.cend(),
+                      [](const QString &k) { return k.compare("ver", Qt::CaseInsensitive) == 0; }),
+        1);
 }
 
 int main(int argc, char **argv)
