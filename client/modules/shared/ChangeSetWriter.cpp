@@ -1,0 +1,150 @@
+#include "ChangeSetWriter.h"
+
+#include "CommonProcs.h"
+#include "DataErrors.h"
+#include "RecordSetGrid.h"
+#include "WorkWindow.h"
+
+namespace qx::modules {
+
+ChangeSetWriter::ChangeSetWriter(WorkWindow *window, data::RecordSet *recordSet,
+                                 const QString &table, const QStringList &keyColumns,
+                                 RecordSetGrid *grid)
+    : QObject(window), m_window(window), m_set(recordSet), m_table(table), m_keys(keyColumns),
+      m_grid(grid)
+{
+    connect(recordSet, &data::RecordSet::afterPost, this, &ChangeSetWriter::onAfterPost);
+    connect(recordSet, &data::RecordSet::afterDelete, this, &ChangeSetWriter::onAfterDelete);
+    if (window)
+        window->addCloseStep(
+            [guard = QPointer<ChangeSetWriter>(this)] { return !guard || guard->postAndSend(); });
+}
+
+QString ChangeSetWriter::caption() const
+{
+    if (!m_caption.isEmpty())
+        return m_caption;
+    return m_window ? m_window->windowTitle() : QString();
+}
+
+QString ChangeSetWriter::textOf(const data::RowError &error) const
+{
+    if (m_refusalText)
+        return m_refusalText(error);
+    return error.text();
+}
+
+void ChangeSetWriter::onAfterPost()
+{
+    if (!m_afterPost || m_sending)
+        return;
+    if (!send() && m_set &&
+        (m_set->state() == data::RecordSet::State::Edit ||
+         m_set->state() == data::RecordSet::State::Insert))
+        // The refused row is back in edit: the post that sent it is refused as a whole, so the
+        // grid stays on the row (the user has been told why).
+        throw data::Abort();
+}
+
+void ChangeSetWriter::onAfterDelete()
+{
+    if (m_afterDelete && !m_sending)
+        send();
+}
+
+bool ChangeSetWriter::postAndSend()
+{
+    if (!m_set || !m_set->isActive())
+        return true;
+    if (m_grid) {
+        if (!m_grid->postPending())
+            return false;
+    } else {
+        try {
+            m_set->checkBrowseMode();
+        } catch (const data::Abort &e) {
+            if (!e.message().isEmpty())
+                MsgBox(e.message(), caption());
+            return false;
+        }
+    }
+    if (m_set->state() != data::RecordSet::State::Browse)
+        return false;
+    return send();
+}
+
+bool ChangeSetWriter::send()
+{
+    if (!m_set || !m_set->isActive())
+        return true;
+    if (m_set->state() != data::RecordSet::State::Browse)
+        return false; // a pending row is posted first, by whoever asked
+    if (!m_set->hasChanges())
+        return true;
+
+    data::ApplyResult result;
+    m_sending = true;
+    try {
+        result = m_set->applyUpdates(m_table, m_keys);
+    } catch (const data::RemoteError &e) {
+        // The change set as a whole was refused (nothing was applied).
+        m_sending = false;
+        QString text = e.message();
+        if (!e.detail().isEmpty())
+            text += u'\r' + e.detail();
+        MsgBox(text, caption(), mbOk | mbIconError);
+        return false;
+    } catch (...) {
+        m_sending = false;
+        throw;
+    }
+    m_sending = false;
+    if (result.ok()) {
+        if (m_afterSend)
+            m_afterSend();
+        return true;
+    }
+
+    // Refused rows: the first new or changed one is where the user goes back to; refused
+    // deletions are only told.
+    const data::ApplyRowResult *rowToEdit = nullptr;
+    const data::ApplyRowResult *conflict = nullptr;
+    QStringList deleteTexts;
+    for (const data::ApplyRowResult &r : std::as_const(result.rows)) {
+        if (r.ok)
+            continue;
+        if (r.kind == data::ChangeKind::Delete) {
+            deleteTexts << textOf(r.error);
+            continue;
+        }
+        if (r.error.conflict && !conflict)
+            conflict = &r;
+        if (!rowToEdit)
+            rowToEdit = &r;
+    }
+
+    if (!deleteTexts.isEmpty()) {
+        MsgBox(deleteTexts.join(u'\r'), caption(), mbOk | mbIconError);
+        // With nothing else waiting, undoing the deletion brings the row back on screen, so
+        // the grid does not pretend it is gone.
+        if (!rowToEdit)
+            m_set->cancelUpdates();
+    }
+    if (conflict) {
+        if (MsgBox(textOf(conflict->error) + u'\r' + kConflictText, kConflictCaption,
+                   mbYesNo | mbIconQuestion) == idYes) {
+            m_set->cancelUpdates();
+            if (m_reread)
+                m_reread();
+            return false;
+        }
+        rowToEdit = conflict;
+    } else if (rowToEdit) {
+        MsgBox(textOf(rowToEdit->error), caption(), mbOk | mbIconError);
+    }
+    if (rowToEdit && m_set->gotoBookmark(rowToEdit->bookmark))
+        m_set->edit();
+    return false;
+}
+
+} // namespace qx::modules
