@@ -100,10 +100,20 @@ void Connection::send(const std::string &sql, const std::vector<Param> &params)
         throw DbException(failureOf(nullptr));
 }
 
-void Connection::begin(int statementTimeoutMs)
+void Connection::begin(int statementTimeoutMs, const LocalSettings &settings)
 {
     exec("begin");
-    exec("set local statement_timeout = " + std::to_string(statementTimeoutMs));
+    // One round trip for all of them; local to the transaction, so they end with the request
+    // whether it commits or not.
+    std::string sql = "select set_config('statement_timeout', $1, true)";
+    std::vector<Param> params{Param::text(std::to_string(statementTimeoutMs))};
+    for (const auto &[name, value] : settings) {
+        params.push_back(Param::text(name));
+        params.push_back(Param::text(value));
+        sql += ", set_config($" + std::to_string(params.size() - 1) + ", $" +
+               std::to_string(params.size()) + ", true)";
+    }
+    exec(sql, params);
 }
 
 void Connection::commit()

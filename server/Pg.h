@@ -41,6 +41,10 @@ inline constexpr const char *kConflict = "QX006";         // row changed meanwhi
 inline constexpr const char *kNoSession = "QX010";        // token missing, unknown or expired
 inline constexpr const char *kTooManyAttempts = "QX011";  // login attempts rate-limited
 inline constexpr const char *kUnavailable = "QX020";      // database cannot be reached
+// Raised by the database's ledger guard (tenant migration 0901) for a session's write.
+inline constexpr const char *kOtherSite = "QX021";     // a site-bound session, another site
+inline constexpr const char *kMonthClosed = "QX022";   // a site-bound session, a closed month
+inline constexpr const char *kReopenRefused = "QX023"; // reopening a month outside head office
 } // namespace state
 
 DbException serverError(const char *sqlstate, const std::string &message);
@@ -57,6 +61,9 @@ struct Param
     static Param null(Oid t = 0) { return {Null, {}, t}; }
     static Param binary(std::string v) { return {Binary, std::move(v), 17}; }
 };
+
+// Settings that hold for one request's transaction only (set_config(name, value, true)).
+using LocalSettings = std::vector<std::pair<std::string, std::string>>;
 
 struct PgResultDeleter
 {
@@ -85,9 +92,10 @@ public:
     // The failure of a result (or of the connection when there is no result).
     DbFailure failureOf(const PGresult *res);
 
-    // Transaction bracket of a request: BEGIN and the statement timeout, then COMMIT, or on any
-    // error ROLLBACK and DISCARD ALL so that nothing the request did survives in the session.
-    void begin(int statementTimeoutMs);
+    // Transaction bracket of a request: BEGIN, the statement timeout and the request's own
+    // settings, then COMMIT, or on any error ROLLBACK and DISCARD ALL so that nothing the request
+    // did survives in the session.
+    void begin(int statementTimeoutMs, const LocalSettings &settings = {});
     void commit();
     void abandon() noexcept;
 
@@ -100,9 +108,10 @@ private:
 class Transaction
 {
 public:
-    Transaction(Connection &conn, int statementTimeoutMs) : m_conn(conn)
+    Transaction(Connection &conn, int statementTimeoutMs, const LocalSettings &settings = {})
+        : m_conn(conn)
     {
-        conn.begin(statementTimeoutMs);
+        conn.begin(statementTimeoutMs, settings);
     }
     ~Transaction()
     {

@@ -39,6 +39,17 @@ DbRole roleOf(const SessionState &s)
     return s.isAdmin ? DbRole::Admin : DbRole::User;
 }
 
+// Who is asking, for the database's own rules (the ledger guard reads qx.site_code and
+// qx.is_admin): set by the server for every request of a session, never taken from the
+// client's text, which may neither SET nor call set_config.
+LocalSettings sessionSettings(const SessionState &s)
+{
+    return {{"qx.member_id", s.memberId},
+            {"qx.user_id", s.userId},
+            {"qx.site_code", trimBlanks(s.siteCode)},
+            {"qx.is_admin", s.isAdmin ? "1" : "0"}};
+}
+
 void describeColumn(const PGresult *res, int i, Backend &backend, const std::string &database,
                     Column *col)
 {
@@ -195,7 +206,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
-        Transaction tx(conn, m_backend.config.statementTimeoutMs);
+        Transaction tx(conn, m_backend.config.statementTimeoutMs, sessionSettings(*session));
         conn.send(sql, toParams(request->params()));
         PQsetSingleRowMode(conn.raw());
 
@@ -296,7 +307,7 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     }
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
         long long total = 0;
         for (const auto &st : request->statements()) {
             Result r = lease->exec(st.command_text(), toParams(st.params()));
@@ -329,7 +340,7 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
     log.setMember(session->memberId);
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
         applyChangeSet(*lease, *request, response);
         tx.commit();
         long long ok = 0, refused = 0;
@@ -365,7 +376,7 @@ grpc::Status ProviderService::ServerDate(grpc::ServerContext *context,
     log.setMember(session->memberId);
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
         Result r = lease->exec("select to_char(now(), 'YYYY-MM-DD HH24:MI:SS')");
         tx.commit();
         response->set_now(PQgetvalue(r.get(), 0, 0));

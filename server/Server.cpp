@@ -98,7 +98,8 @@ grpc::StatusCode codeOf(const std::string &s)
         return StatusCode::INVALID_ARGUMENT;
     if (s == state::kUnavailable || cls == "08" || s == "57P01" || s == "57P02" || s == "57P03")
         return StatusCode::UNAVAILABLE;
-    if (s == state::kCommandRefused || s == state::kFunctionRefused || s == "42501")
+    if (s == state::kCommandRefused || s == state::kFunctionRefused || s == "42501" ||
+        s == state::kOtherSite || s == state::kMonthClosed || s == state::kReopenRefused)
         return StatusCode::PERMISSION_DENIED;
     if (s == "57014")
         return StatusCode::DEADLINE_EXCEEDED;
