@@ -49,7 +49,7 @@ TEST(MenuRights, UserWithoutRowsHasEverythingAndSiteUserLosesHeadOfficeMenus)
         EXPECT_TRUE(head.isVisible(e.name));
         EXPECT_TRUE(site.isEnabled(e.name));
     }
-    for (const QString name : {u"N37"_s, u"N38"_s, u"mitmBaseNmChTy"_s, u"mitmBaseNmChIt"_s,
+    for (const QString &name : {u"N37"_s, u"N38"_s, u"mitmBaseNmChTy"_s, u"mitmBaseNmChIt"_s,
                                u"mitmBaseJunTy"_s, u"mitmBaseJunIte"_s, u"mitmGmBeList"_s})
         EXPECT_FALSE(site.isVisible(name)) << name.toStdString();
     EXPECT_TRUE(site.isVisible(u"mitmGmJunInOut"_s));
