@@ -1,5 +1,6 @@
 #include "ModuleWindows.h"
 
+#include "AdvanceWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -8,6 +9,7 @@ void RegisterModuleWindows(WindowRegistry &registry)
 {
     // One line per module as it arrives, e.g. registerAdvanceWindows(registry);
     Q_UNUSED(registry);
+    qx::modules::registerAdvanceWindows(registry);
 }
 
 } // namespace qx::app
