@@ -264,4 +264,44 @@ CommandCheck checkCommand(const std::string &sql)
     return result;
 }
 
+// ---- verdicts of texts seen before ------------------------------------------------------------
+
+CommandVerdicts::CommandVerdicts(size_t capacity, size_t maxTextBytes)
+    : m_capacity(std::max<size_t>(capacity, 1)), m_maxTextBytes(maxTextBytes)
+{}
+
+size_t CommandVerdicts::size() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_order.size();
+}
+
+CommandCheck CommandVerdicts::check(const std::string &sql)
+{
+    if (sql.size() > m_maxTextBytes)
+        return checkCommand(sql);
+    {
+        std::lock_guard lock(m_mutex);
+        auto it = m_index.find(std::string_view(sql));
+        if (it != m_index.end()) {
+            m_order.splice(m_order.begin(), m_order, it->second);
+            return it->second->second;
+        }
+    }
+    // Parsed outside the lock: a slow text holds up no other request. Two requests with the
+    // same new text may both parse it; the second finds the first one's entry and keeps it.
+    CommandCheck verdict = checkCommand(sql);
+    std::lock_guard lock(m_mutex);
+    if (m_index.count(std::string_view(sql)))
+        return verdict;
+    m_order.emplace_front(sql, verdict);
+    // The key views the list entry's own copy of the text, which lives as long as the entry.
+    m_index.emplace(std::string_view(m_order.front().first), m_order.begin());
+    while (m_order.size() > m_capacity) {
+        m_index.erase(std::string_view(m_order.back().first));
+        m_order.pop_back();
+    }
+    return verdict;
+}
+
 } // namespace qx::server

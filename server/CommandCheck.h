@@ -1,6 +1,11 @@
 #pragma once
 
+#include <cstddef>
+#include <list>
+#include <mutex>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 
 namespace qx::server {
 
@@ -18,5 +23,31 @@ struct CommandCheck
 // session or the server, and writing no system table. Everything else is refused, so that no
 // command can change what the next request on the same pooled connection may do.
 CommandCheck checkCommand(const std::string &sql);
+
+// The verdicts of checkCommand for the texts seen last. The windows send the same few texts
+// over and over with different bound values, and the verdict depends on the text alone, so a
+// text checked once need not be parsed again. The cache holds at most `capacity` texts (the
+// least recently used one goes first) and never a text longer than `maxTextBytes`, so that
+// neither many distinct texts nor one huge one can grow the server's memory.
+class CommandVerdicts
+{
+public:
+    explicit CommandVerdicts(size_t capacity = 512, size_t maxTextBytes = 16 * 1024);
+    CommandVerdicts(const CommandVerdicts &) = delete;
+    CommandVerdicts &operator=(const CommandVerdicts &) = delete;
+
+    // The same answer as checkCommand(sql).
+    CommandCheck check(const std::string &sql);
+
+    size_t size() const;
+    size_t capacity() const { return m_capacity; }
+
+private:
+    using Entry = std::pair<std::string, CommandCheck>;
+    const size_t m_capacity, m_maxTextBytes;
+    mutable std::mutex m_mutex;
+    std::list<Entry> m_order; // most recently used first
+    std::unordered_map<std::string_view, std::list<Entry>::iterator> m_index;
+};
 
 } // namespace qx::server

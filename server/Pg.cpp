@@ -100,11 +100,11 @@ void Connection::send(const std::string &sql, const std::vector<Param> &params)
         throw DbException(failureOf(nullptr));
 }
 
-void Connection::begin(int statementTimeoutMs, const LocalSettings &settings)
+namespace {
+// The statement timeout and the request's settings as one statement with bound values.
+std::pair<std::string, std::vector<Param>> settingsStatement(int statementTimeoutMs,
+                                                             const LocalSettings &settings)
 {
-    exec("begin");
-    // One round trip for all of them; local to the transaction, so they end with the request
-    // whether it commits or not.
     std::string sql = "select set_config('statement_timeout', $1, true)";
     std::vector<Param> params{Param::text(std::to_string(statementTimeoutMs))};
     for (const auto &[name, value] : settings) {
@@ -113,17 +113,142 @@ void Connection::begin(int statementTimeoutMs, const LocalSettings &settings)
         sql += ", set_config($" + std::to_string(params.size() - 1) + ", $" +
                std::to_string(params.size()) + ", true)";
     }
-    exec(sql, params);
+    return {std::move(sql), std::move(params)};
+}
+} // namespace
+
+void Connection::expectPipelined(bool tuples)
+{
+    Result res(PQgetResult(m_conn));
+    const auto want = tuples ? PGRES_TUPLES_OK : PGRES_COMMAND_OK;
+    if (!res || PQresultStatus(res.get()) != want) {
+        DbFailure f = failureOf(res.get());
+        throw DbException(std::move(f));
+    }
+    // Every statement's results end with a null before the next statement's begin.
+    while (Result extra{PQgetResult(m_conn)})
+        ;
+}
+
+bool Connection::leavePipeline() noexcept
+{
+    if (!m_pipelined)
+        return true;
+    m_pipelined = false;
+    if (broken())
+        return false;
+    // Whatever is still on its way (an aborted statement, rows nobody reads) ends at a sync
+    // point; a failed transaction block stays open and is rolled back by the caller.
+    if (m_syncsPending == 0) {
+        if (!PQpipelineSync(m_conn)) {
+            m_broken = true;
+            return false;
+        }
+        m_syncsPending = 1;
+    }
+    while (m_syncsPending > 0) {
+        Result res(PQgetResult(m_conn));
+        if (PQstatus(m_conn) != CONNECTION_OK) {
+            m_broken = true;
+            return false;
+        }
+        if (res && PQresultStatus(res.get()) == PGRES_PIPELINE_SYNC)
+            --m_syncsPending;
+    }
+    if (!PQexitPipelineMode(m_conn)) {
+        m_broken = true;
+        return false;
+    }
+    return true;
+}
+
+void Connection::begin(int statementTimeoutMs, const LocalSettings &settings)
+{
+    auto [sql, params] = settingsStatement(statementTimeoutMs, settings);
+    // BEGIN and the settings travel together: one round trip. The settings are local to the
+    // transaction, so they end with the request whether it commits or not.
+    if (!PQenterPipelineMode(m_conn))
+        throw DbException(failureOf(nullptr));
+    m_pipelined = true;
+    try {
+        send("begin", {});
+        send(sql, params);
+        if (!PQpipelineSync(m_conn))
+            throw DbException(failureOf(nullptr));
+        ++m_syncsPending;
+        expectPipelined(false);
+        expectPipelined(true);
+        Result sync(PQgetResult(m_conn));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+            throw DbException(failureOf(sync.get()));
+        --m_syncsPending;
+        if (!PQexitPipelineMode(m_conn)) {
+            m_broken = true;
+            throw DbException(failureOf(nullptr));
+        }
+        m_pipelined = false;
+    } catch (...) {
+        abandon();
+        throw;
+    }
+}
+
+void Connection::beginWith(int statementTimeoutMs, const LocalSettings &settings,
+                           const std::string &sql, const std::vector<Param> &params,
+                           bool singleRow)
+{
+    auto [settingsSql, settingsParams] = settingsStatement(statementTimeoutMs, settings);
+    // BEGIN, the settings and the statement in one flight. The statement runs only after the
+    // settings took effect (the server runs a pipeline in order and skips the rest of it after
+    // a failure), so it is bound by the timeout and seen by the triggers as the session's.
+    if (!PQenterPipelineMode(m_conn))
+        throw DbException(failureOf(nullptr));
+    m_pipelined = true;
+    try {
+        send("begin", {});
+        send(settingsSql, settingsParams);
+        send(sql, params);
+        // No sync point yet: COMMIT is sent only once the statement's results have all been
+        // read, so a request that fails or is cancelled midway still rolls back. The flush
+        // request makes the server send what it has without waiting for one.
+        if (!PQsendFlushRequest(m_conn) || PQflush(m_conn) != 0)
+            throw DbException(failureOf(nullptr));
+        expectPipelined(false);
+        expectPipelined(true);
+        // The statement is now the current one; single-row mode can only be chosen here.
+        if (singleRow)
+            PQsetSingleRowMode(m_conn);
+    } catch (...) {
+        abandon();
+        throw;
+    }
 }
 
 void Connection::commit()
 {
-    exec("commit");
+    if (!m_pipelined) {
+        exec("commit");
+        return;
+    }
+    send("commit", {});
+    if (!PQpipelineSync(m_conn))
+        throw DbException(failureOf(nullptr));
+    ++m_syncsPending;
+    expectPipelined(false);
+    Result sync(PQgetResult(m_conn));
+    if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+        throw DbException(failureOf(sync.get()));
+    --m_syncsPending;
+    if (!PQexitPipelineMode(m_conn)) {
+        m_broken = true;
+        throw DbException(failureOf(nullptr));
+    }
+    m_pipelined = false;
 }
 
 void Connection::abandon() noexcept
 {
-    if (broken())
+    if (!leavePipeline() || broken())
         return;
     // Whatever was sent is gone with the transaction; DISCARD ALL drops what could outlive it
     // (prepared plans, temporary tables, session settings, advisory locks).

@@ -96,12 +96,24 @@ public:
     // settings, then COMMIT, or on any error ROLLBACK and DISCARD ALL so that nothing the request
     // did survives in the session.
     void begin(int statementTimeoutMs, const LocalSettings &settings = {});
+    // The same bracket opened together with the request's statement, all sent at once: the
+    // statement's results are then read with PQgetResult (one row at a time when singleRow)
+    // up to its terminating null, and commit() or abandon() ends the transaction.
+    void beginWith(int statementTimeoutMs, const LocalSettings &settings, const std::string &sql,
+                   const std::vector<Param> &params, bool singleRow);
     void commit();
     void abandon() noexcept;
 
 private:
+    // Reads one statement's result and its terminating null in pipeline mode; throws on failure.
+    void expectPipelined(bool tuples);
+    // Ends pipeline mode whatever state the pipeline is in; false when the link is unusable.
+    bool leavePipeline() noexcept;
+
     PGconn *m_conn;
     bool m_broken = false;
+    bool m_pipelined = false;
+    int m_syncsPending = 0; // sync points sent whose answer has not been read yet
 };
 
 // The request's transaction: abandoned (rolled back, session discarded) unless committed.
@@ -112,6 +124,19 @@ public:
         : m_conn(conn)
     {
         conn.begin(statementTimeoutMs, settings);
+    }
+    // Opened together with the request's first statement (see Connection::beginWith).
+    struct FirstStatement
+    {
+        const std::string &sql;
+        const std::vector<Param> &params;
+        bool singleRow;
+    };
+    Transaction(Connection &conn, int statementTimeoutMs, const LocalSettings &settings,
+                const FirstStatement &first)
+        : m_conn(conn)
+    {
+        conn.beginWith(statementTimeoutMs, settings, first.sql, first.params, first.singleRow);
     }
     ~Transaction()
     {

@@ -106,32 +106,76 @@ void describeColumn(const PGresult *res, int i, Backend &backend, const std::str
         col->set_table(backend.tableNames.name(database, table));
 }
 
-void appendRow(const PGresult *res, int row, const std::vector<bool> &isBytes,
-               qorvanex::v1::Row *out, size_t *bytes)
+// The rows of one streamed message. The message is kept from batch to batch and its rows and
+// values are overwritten in place, so that after the first batch a row costs no allocation:
+// a text value reuses the string it held in the previous batch.
+class RowBatch
 {
-    const int n = PQnfields(res);
-    for (int i = 0; i < n; ++i) {
-        auto *v = out->add_values();
-        if (PQgetisnull(res, row, i)) {
-            v->set_is_null(true);
-            continue;
-        }
-        const char *text = PQgetvalue(res, row, i);
-        const int len = PQgetlength(res, row, i);
-        if (isBytes[i]) {
-            size_t size = 0;
-            unsigned char *raw =
-                PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
-            v->set_binary(raw ? std::string(reinterpret_cast<char *>(raw), size) : std::string());
-            PQfreemem(raw);
-            *bytes += size;
-        }
-        else {
-            v->set_text(text, size_t(len));
-            *bytes += size_t(len);
+public:
+    explicit RowBatch(ReadResponse &message) : m_message(message) {}
+
+    void append(const PGresult *res, int row, const std::vector<bool> &isBytes)
+    {
+        const int n = PQnfields(res);
+        auto *rows = m_message.mutable_rows();
+        qorvanex::v1::Row *out =
+            m_used < rows->size() ? rows->Mutable(m_used) : m_message.add_rows();
+        ++m_used;
+        auto *values = out->mutable_values();
+        // A reused row has the width of this result: every message of a read has its columns.
+        while (values->size() < n)
+            values->Add();
+        for (int i = 0; i < n; ++i) {
+            auto *v = values->Mutable(i);
+            if (PQgetisnull(res, row, i)) {
+                v->set_is_null(true);
+                continue;
+            }
+            const char *text = PQgetvalue(res, row, i);
+            const int len = PQgetlength(res, row, i);
+            if (isBytes[size_t(i)]) {
+                size_t size = 0;
+                unsigned char *raw =
+                    PQunescapeBytea(reinterpret_cast<const unsigned char *>(text), &size);
+                if (raw)
+                    v->set_binary(reinterpret_cast<const char *>(raw), size);
+                else
+                    v->set_binary(std::string());
+                PQfreemem(raw);
+                m_bytes += size;
+            }
+            else {
+                v->set_text(text, size_t(len));
+                m_bytes += size_t(len);
+            }
         }
     }
-}
+
+    int rows() const { return m_used; }
+    size_t bytes() const { return m_bytes; }
+
+    // The message as it goes out: exactly the rows appended since the last one.
+    const ReadResponse &message()
+    {
+        auto *rows = m_message.mutable_rows();
+        while (rows->size() > m_used)
+            rows->RemoveLast();
+        return m_message;
+    }
+
+    // After a message went out: the columns are sent once, the rows are kept for reuse.
+    void sent()
+    {
+        m_message.clear_columns();
+        m_used = 0;
+        m_bytes = 0;
+    }
+
+private:
+    ReadResponse &m_message;
+    int m_used = 0;
+    size_t m_bytes = 0;
+};
 
 // Drains a single-row read after the client went away, stopping the query on the server.
 void cancelRead(Connection &conn)
@@ -191,7 +235,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         sql = "select localtimestamp(0) as servernow";
     }
     else {
-        CommandCheck check = checkCommand(sql);
+        CommandCheck check = m_backend.commandVerdicts.check(sql);
         if (!check.ok) {
             log.setOutcome("refused " + check.kind);
             return statusOf(refusal(check));
@@ -206,14 +250,14 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
-        Transaction tx(conn, m_backend.config.statementTimeoutMs, sessionSettings(*session));
-        conn.send(sql, toParams(request->params()));
-        PQsetSingleRowMode(conn.raw());
+        const std::vector<Param> params = toParams(request->params());
+        Transaction tx(conn, m_backend.config.statementTimeoutMs, sessionSettings(*session),
+                       Transaction::FirstStatement{sql, params, true});
 
-        ReadResponse batch;
+        ReadResponse message;
+        RowBatch batch(message);
         bool described = false, unknownTable = false, wroteAny = false;
         std::vector<bool> isBytes;
-        size_t batchBytes = 0;
         long long total = 0;
         std::optional<DbFailure> failure;
 
@@ -221,7 +265,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
             const int n = PQnfields(res);
             isBytes.assign(size_t(n), false);
             for (int i = 0; i < n; ++i) {
-                auto *col = batch.add_columns();
+                auto *col = message.add_columns();
                 describeColumn(res, i, m_backend, session->database, col);
                 isBytes[size_t(i)] = PQftype(res, i) == BYTEAOID;
                 if (PQftable(res, i) != InvalidOid && col->table().empty())
@@ -235,18 +279,17 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
             if (st == PGRES_SINGLE_TUPLE) {
                 if (!described)
                     describe(res.get());
-                appendRow(res.get(), 0, isBytes, batch.add_rows(), &batchBytes);
+                batch.append(res.get(), 0, isBytes);
                 ++total;
-                if (uint32_t(batch.rows_size()) >= batchRows || batchBytes >= kMaxBatchBytes) {
+                if (uint32_t(batch.rows()) >= batchRows || batch.bytes() >= kMaxBatchBytes) {
                     wroteAny = true;
-                    if (!writer->Write(batch)) {
+                    if (!writer->Write(batch.message())) {
                         cancelRead(conn);
                         log.setRows(total);
                         log.setOutcome("cancelled");
                         return grpc::Status(grpc::StatusCode::CANCELLED, "client went away");
                     }
-                    batch.Clear();
-                    batchBytes = 0;
+                    batch.sent();
                 }
             }
             else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
@@ -255,7 +298,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 if (!described)
                     describe(res.get());
                 for (int row = 0; row < PQntuples(res.get()); ++row) {
-                    appendRow(res.get(), row, isBytes, batch.add_rows(), &batchBytes);
+                    batch.append(res.get(), row, isBytes);
                     ++total;
                 }
             }
@@ -272,8 +315,8 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         }
         tx.commit();
         // Always at least one message, even for a command that returns no columns.
-        if (!wroteAny || batch.rows_size() > 0)
-            writer->Write(batch);
+        if (!wroteAny || batch.rows() > 0)
+            writer->Write(batch.message());
         return grpc::Status::OK;
     } catch (const DbException &e) {
         log.setOutcome("error " + e.failure().sqlstate);
@@ -299,7 +342,7 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     }
     // Every statement passes the check before the first one runs.
     for (const auto &st : request->statements()) {
-        CommandCheck check = checkCommand(st.command_text());
+        CommandCheck check = m_backend.commandVerdicts.check(st.command_text());
         if (!check.ok) {
             log.setOutcome("refused " + check.kind);
             return statusOf(refusal(check));

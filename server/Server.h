@@ -1,5 +1,6 @@
 #pragma once
 
+#include "CommandCheck.h"
 #include "Config.h"
 #include "Pg.h"
 #include "Sessions.h"
@@ -38,6 +39,7 @@ struct Backend
     SessionStore sessions;
     RateLimiter loginLimiter;
     TableNames tableNames;
+    CommandVerdicts commandVerdicts;
 
     // The database of a member this server serves, or empty.
     std::string databaseOf(const std::string &memberId) const;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 using qx::server::checkCommand;
+using qx::server::CommandVerdicts;
 
 namespace {
 
@@ -100,6 +101,80 @@ TEST(CommandCheck, SyntaxErrorKeepsParserMessageAndPosition)
     EXPECT_EQ(r.sqlstate, "42601");
     EXPECT_NE(r.message.find("syntax error"), std::string::npos) << r.message;
     EXPECT_GT(r.position, 0);
+}
+
+// The remembered verdicts answer exactly what the parser answers: texts that differ in one
+// character (a permitted read and a refused call, one statement and two) keep their own.
+TEST(CommandVerdicts, EachTextKeepsItsOwnVerdict)
+{
+    CommandVerdicts verdicts(16);
+    const std::string permitted = "select current_setting('qx.site_code')";
+    const std::string refused = "select set_config('qx.site_code', '', true)";
+    for (int round = 0; round < 3; ++round) {
+        auto a = verdicts.check(permitted);
+        EXPECT_TRUE(a.ok) << a.message;
+        EXPECT_EQ(a.kind, "SELECT");
+        auto b = verdicts.check(refused);
+        EXPECT_FALSE(b.ok);
+        EXPECT_EQ(b.sqlstate, "QX002");
+        EXPECT_EQ(b.kind, "FUNCTION set_config");
+        auto c = verdicts.check("select 1");
+        EXPECT_TRUE(c.ok);
+        auto d = verdicts.check("select 1;select 2");
+        EXPECT_FALSE(d.ok);
+        EXPECT_EQ(d.sqlstate, "QX003");
+        auto e = verdicts.check("select * fromm site");
+        EXPECT_FALSE(e.ok);
+        EXPECT_EQ(e.sqlstate, "42601");
+        EXPECT_GT(e.position, 0);
+    }
+    EXPECT_EQ(verdicts.size(), 5u);
+}
+
+// A refused text stays refused however often permitted texts come between, including after
+// its entry was pushed out of a full cache.
+TEST(CommandVerdicts, RefusedStaysRefusedWhenPushedOut)
+{
+    CommandVerdicts verdicts(4);
+    const std::string refused = "set role qorvanex_admin";
+    EXPECT_FALSE(verdicts.check(refused).ok);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_TRUE(verdicts.check("select " + std::to_string(i)).ok);
+        auto r = verdicts.check(i % 2 ? refused : "select 1; " + refused);
+        EXPECT_FALSE(r.ok) << i;
+    }
+}
+
+// However many distinct texts arrive, the cache keeps no more than its capacity, and a text
+// longer than the limit is checked every time without being kept.
+TEST(CommandVerdicts, IsBounded)
+{
+    CommandVerdicts verdicts(8, 64);
+    for (int i = 0; i < 100; ++i) {
+        EXPECT_TRUE(verdicts.check("select " + std::to_string(i) + " as n").ok);
+        EXPECT_LE(verdicts.size(), 8u);
+    }
+    EXPECT_EQ(verdicts.size(), 8u);
+
+    CommandVerdicts small(8, 64);
+    const std::string longText = "select 1 as " + std::string(100, 'a');
+    EXPECT_TRUE(small.check(longText).ok);
+    EXPECT_FALSE(small.check("select 1 as a; " + std::string(100, ' ') + "reset all").ok);
+    EXPECT_EQ(small.size(), 0u);
+}
+
+// The most recently used texts survive; the one unused longest goes first.
+TEST(CommandVerdicts, DropsTheLeastRecentlyUsed)
+{
+    CommandVerdicts verdicts(2);
+    verdicts.check("select 1");
+    verdicts.check("select 2");
+    verdicts.check("select 1"); // now the most recent
+    verdicts.check("select 3"); // pushes out "select 2"
+    EXPECT_EQ(verdicts.size(), 2u);
+    // Whatever was kept or dropped, every verdict is still the parser's.
+    EXPECT_TRUE(verdicts.check("select 2").ok);
+    EXPECT_EQ(verdicts.size(), 2u);
 }
 
 } // namespace
