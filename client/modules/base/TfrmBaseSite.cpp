@@ -131,9 +131,9 @@ QString amountText(const QString &value)
 
 const QStringList &TfrmBaseSite::ledgerMenuCodes()
 {
-    static const QStringList codes = {
-        QStringLiteral("GMETC"),     QStringLiteral("GMWORKROOM"), QStringLiteral("GMBUDEM"),
-        QStringLiteral("GMJUNINOUT"), QStringLiteral("GMNOIMDEM"), QStringLiteral("GMPAY")};
+    static const QStringList codes = {QStringLiteral("GMETC"),     QStringLiteral("GMWORKROOM"),
+                                      QStringLiteral("GMBUDEM"),   QStringLiteral("GMJUNINOUT"),
+                                      QStringLiteral("GMNOIMDEM"), QStringLiteral("GMPAY")};
     return codes;
 }
 
@@ -272,8 +272,8 @@ void TfrmBaseSite::buildControls()
         d->setInputMask(QStringLiteral("9999.99.99"));
         setCodeInput(d);
     }
-    addLine(QStringLiteral("공사기간"), {edtrdate1, new QLabel(QStringLiteral("~"), pnlRight),
-                                        edtrdate2});
+    addLine(QStringLiteral("공사기간"),
+            {edtrdate1, new QLabel(QStringLiteral("~"), pnlRight), edtrdate2});
 
     cbNtype2 = new QComboBox(pnlRight);
     cbNtype2->setObjectName(QStringLiteral("cbNtype2"));
@@ -310,12 +310,12 @@ void TfrmBaseSite::buildControls()
     edtsup = numberBox(pnlRight, QStringLiteral("edtsup"), 5);
     edtsdn = numberBox(pnlRight, QStringLiteral("edtsdn"), 5);
     addLine(QStringLiteral("건물규모"), {new QLabel(QStringLiteral("지상"), pnlRight), edtsup,
-                                        new QLabel(QStringLiteral("지하"), pnlRight), edtsdn});
+                                         new QLabel(QStringLiteral("지하"), pnlRight), edtsdn});
 
     edtsysize = numberBox(pnlRight, QStringLiteral("edtsysize"));
     edtssize = numberBox(pnlRight, QStringLiteral("edtssize"));
     addLine(QStringLiteral("면적"), {new QLabel(QStringLiteral("연면적"), pnlRight), edtsysize,
-                                    new QLabel(QStringLiteral("건축면적"), pnlRight), edtssize});
+                                     new QLabel(QStringLiteral("건축면적"), pnlRight), edtssize});
 
     edtnote4 = new QPlainTextEdit(pnlRight);
     edtnote4->setObjectName(QStringLiteral("edtnote4"));
@@ -386,8 +386,10 @@ void TfrmBaseSite::buildControls()
 
     connect(period, &PeriodSelector::periodChanged, this,
             [this] { guarded([this] { refreshMonthButtons(); }); });
-    connect(btnMagam, &QPushButton::clicked, this, [this] { guarded([this] { btnMagamClick(); }); });
-    connect(btnClear, &QPushButton::clicked, this, [this] { guarded([this] { btnClearClick(); }); });
+    connect(btnMagam, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnMagamClick(); }); });
+    connect(btnClear, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnClearClick(); }); });
     connect(SaveBtn, &QPushButton::clicked, this, [this] { guarded([this] { SaveBtnClick(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] { close(); });
 }
@@ -402,8 +404,8 @@ void TfrmBaseSite::buildLookups()
         QLineEdit *codeBox;
         QString command, fields, titles, targets;
     };
-    const QString users = QStringLiteral(
-        "select puid, puname from puser where member_mid = :mid order by puid");
+    const QString users =
+        QStringLiteral("select puid, puname from puser where member_mid = :mid order by puid");
     const QList<Lookup> lookups = {
         {sbCustomer, edtsccode,
          QStringLiteral("select ccode, cname from customer where member_mid = :mid order by ccode"),
@@ -414,11 +416,9 @@ void TfrmBaseSite::buildLookups()
              "select stycode, styname from sitetype where member_mid = :mid order by stycode"),
          QStringLiteral("stycode;styname"), QStringLiteral("코드;명칭"),
          QStringLiteral("frmBaseSite.edtntype1;frmBaseSite.lblNtype1")},
-        {sbSite, edtspm, users, QStringLiteral("puid;puname"),
-         QStringLiteral("사용자ID;사용자명"),
+        {sbSite, edtspm, users, QStringLiteral("puid;puname"), QStringLiteral("사용자ID;사용자명"),
          QStringLiteral("frmBaseSite.edtspm;frmBaseSite.lblSname")},
-        {sbTeam, edtteam, users, QStringLiteral("puid;puname"),
-         QStringLiteral("사용자ID;사용자명"),
+        {sbTeam, edtteam, users, QStringLiteral("puid;puname"), QStringLiteral("사용자ID;사용자명"),
          QStringLiteral("frmBaseSite.edtteam;frmBaseSite.lblTname")},
     };
     for (const Lookup &l : lookups) {
@@ -429,8 +429,7 @@ void TfrmBaseSite::buildLookups()
                 const QString targets =
                     QString(l.targets).replace(QStringLiteral("frmBaseSite"), objectName());
                 FindCode(Sql(l.command).bind("mid", session().memberId), l.fields, l.titles,
-                         nullptr, {}, {}, {}, {}, targets, {}, l.fields,
-                         QStringLiteral("80;150"));
+                         nullptr, {}, {}, {}, {}, targets, {}, l.fields, QStringLiteral("80;150"));
             });
         });
     }
@@ -739,8 +738,7 @@ bool TfrmBaseSite::saveAdditionalData()
 
     // Both in one transaction: a failure leaves neither half written.
     try {
-        data::ExecRemote(connection(), QList<Sql>{siteUpdate, noteUpdate},
-                         cdstSql->providerName());
+        data::ExecRemote(connection(), QList<Sql>{siteUpdate, noteUpdate}, cdstSql->providerName());
     } catch (const data::RemoteError &) {
         plainMessage(kSaveFailed);
         return false;
@@ -766,14 +764,15 @@ void TfrmBaseSite::btnMagamClick()
     QString codes;
     for (int i = 0; i < ledgerMenuCodes().size(); ++i)
         codes += (i ? QStringLiteral(", ") : QString()) + QStringLiteral("(:code%1)").arg(i);
-    Sql insertMissing(QStringLiteral(
-        "insert into sitemagam ( member_mid, scode, menucode, yyyymm, flag, euserid, edate ) "
-        "select cast(:mid as varchar), cast(:site as varchar), c.code, "
-        "  cast(:yyyymm as varchar), '1', cast(:user as varchar), current_timestamp "
-        "from (values %1) as c(code) "
-        "where not exists (select 1 from sitemagam m where m.member_mid = :mid "
-        "  and m.scode = :site and m.menucode = c.code and m.yyyymm = :yyyymm)")
-                          .arg(codes));
+    Sql insertMissing(
+        QStringLiteral(
+            "insert into sitemagam ( member_mid, scode, menucode, yyyymm, flag, euserid, edate ) "
+            "select cast(:mid as varchar), cast(:site as varchar), c.code, "
+            "  cast(:yyyymm as varchar), '1', cast(:user as varchar), current_timestamp "
+            "from (values %1) as c(code) "
+            "where not exists (select 1 from sitemagam m where m.member_mid = :mid "
+            "  and m.scode = :site and m.menucode = c.code and m.yyyymm = :yyyymm)")
+            .arg(codes));
     for (int i = 0; i < ledgerMenuCodes().size(); ++i)
         insertMissing.bind(QStringLiteral("code%1").arg(i), ledgerMenuCodes().at(i));
     Sql closeAll(QStringLiteral(

@@ -13,6 +13,7 @@
 #include "Remote.h"
 #include "Session.h"
 #include "TfrmBaseSite.h"
+#include "TfrmHlpOne.h"
 #include "TfrmMain.h"
 #include "WindowRegistry.h"
 
@@ -22,6 +23,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDialog>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -32,6 +34,7 @@
 #include <QSettings>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest>
 
 #include <memory>
@@ -92,6 +95,7 @@ private slots:
     void floorsOfMoreThanThreeCharactersAreRefused_data();
     void floorsOfMoreThanThreeCharactersAreRefused();
     void leavingThePanelSaves();
+    void lookupsFillCodeAndName();
     void closingMarksEveryLedgerAndReopeningClearsThem();
     void siteUserClosesButCannotReopen();
     void serversRefusalOfAReopenIsShown();
@@ -208,11 +212,10 @@ void TestBaseSite::menuItemOpensTheWindow()
 void TestBaseSite::listFilters_data()
 {
     QTest::addColumn<QString>("user");
-    QTest::addColumn<int>("state"); // 0 전체, 1 진행, 2 마감
+    QTest::addColumn<int>("state");         // 0 전체, 1 진행, 2 마감
     QTest::addColumn<QStringList>("sites"); // in the order of the names
 
-    const QStringList all = {"S27001", "S26002", "S25101", "S25095", "S26003", "S26001",
-                             "S25102"};
+    const QStringList all = {"S27001", "S26002", "S25101", "S25095", "S26003", "S26001", "S25102"};
     QStringList open = all;
     open.removeAll("S25095");
     QTest::addRow("head office, all") << "PARKJS" << 0 << all;
@@ -232,8 +235,8 @@ void TestBaseSite::listFilters()
     TfrmBaseSite *w = openWindow(*main);
     QVERIFY(w);
     w->cbSearch->setCurrentIndex(0);
-    QRadioButton *choice = QList<QRadioButton *>{w->rbStateAll, w->rbStateIng,
-                                                 w->rbStateEnd}.at(state);
+    QRadioButton *choice =
+        QList<QRadioButton *>{w->rbStateAll, w->rbStateIng, w->rbStateEnd}.at(state);
     QTest::mouseClick(choice, Qt::LeftButton, {}, QPoint(5, choice->height() / 2));
     QVERIFY(choice->isChecked());
     // A new list is ordered by name again.
@@ -248,12 +251,24 @@ void TestBaseSite::searchMovesToTheNearestRow_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("site");
 
-    QTest::addRow("code, exact") << "코드" << "S26002" << "S26002";
-    QTest::addRow("code, prefix") << "코드" << "S26" << "S26001";
-    QTest::addRow("code, between") << "코드" << "S25200" << "S26001";
-    QTest::addRow("code, past the last") << "코드" << "Z" << "S27001";
-    QTest::addRow("name, prefix") << "명칭" << "수원" << "S26003";
-    QTest::addRow("name, before the first") << "명칭" << "가" << "S27001";
+    QTest::addRow("code, exact") << "코드"
+                                 << "S26002"
+                                 << "S26002";
+    QTest::addRow("code, prefix") << "코드"
+                                  << "S26"
+                                  << "S26001";
+    QTest::addRow("code, between") << "코드"
+                                   << "S25200"
+                                   << "S26001";
+    QTest::addRow("code, past the last") << "코드"
+                                         << "Z"
+                                         << "S27001";
+    QTest::addRow("name, prefix") << "명칭"
+                                  << "수원"
+                                  << "S26003";
+    QTest::addRow("name, before the first") << "명칭"
+                                            << "가"
+                                            << "S27001";
 }
 
 void TestBaseSite::searchMovesToTheNearestRow()
@@ -435,9 +450,12 @@ void TestBaseSite::floorsOfMoreThanThreeCharactersAreRefused_data()
     QTest::addColumn<QString>("down");
     QTest::addColumn<bool>("refused");
 
-    QTest::addRow("above, four") << "1234" << "1" << true;
-    QTest::addRow("below, four") << "12" << "1234" << true;
-    QTest::addRow("three each") << "123" << "123" << false;
+    QTest::addRow("above, four") << "1234"
+                                 << "1" << true;
+    QTest::addRow("below, four") << "12"
+                                 << "1234" << true;
+    QTest::addRow("three each") << "123"
+                                << "123" << false;
 }
 
 void TestBaseSite::floorsOfMoreThanThreeCharactersAreRefused()
@@ -486,6 +504,56 @@ void TestBaseSite::leavingThePanelSaves()
     }
     QCOMPARE(scalar("select sframe from site where member_mid = 'QVDEMO' and scode = 'S25102'"),
              "철골조 (변경)");
+}
+
+void TestBaseSite::lookupsFillCodeAndName()
+{
+    auto main = loggedIn(QStringLiteral("PARKJS"));
+    TfrmBaseSite *w = openWindow(*main);
+    QVERIFY(w);
+    QVERIFY(selectSite(*w, "S25095"));
+
+    struct Case
+    {
+        QToolButton *button;
+        QString field, code;
+        QLineEdit *box;
+        QLabel *label;
+        std::string nameSql;
+    };
+    const QList<Case> cases = {
+        {w->sbCustomer, "ccode", "C002", w->edtsccode, w->lblSccode,
+         "select cname from customer where member_mid = 'QVDEMO' and ccode = 'C002'"},
+        {w->sbSitetype, "stycode", "03", w->edtntype1, w->lblNtype1,
+         "select styname from sitetype where member_mid = 'QVDEMO' and stycode = '03'"},
+        {w->sbSite, "puid", "CHOIMJ", w->edtspm, w->lblSname,
+         "select puname from puser where member_mid = 'QVDEMO' and puid = 'CHOIMJ'"},
+        {w->sbTeam, "puid", "LEESH", w->edtteam, w->lblTname,
+         "select puname from puser where member_mid = 'QVDEMO' and puid = 'LEESH'"},
+    };
+    for (const Case &c : cases) {
+        PromptScript prompts;
+        prompts.expectDialog("frmHlpOne", [&](QDialog &dialog) {
+            auto &lookup = static_cast<qx::TfrmHlpOne &>(dialog);
+            return lookup.cdstOne->locate(c.field, c.code) ? int(QDialog::Accepted)
+                                                           : int(QDialog::Rejected);
+        });
+        QTest::mouseClick(c.button, Qt::LeftButton);
+        QCOMPARE(c.box->text(), c.code);
+        QCOMPARE(c.label->text(), QString::fromStdString(scalar(c.nameSql)));
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kAsk, qx::Prompter::Yes);
+        prompts.expectMessage(kSaved);
+        QVERIFY(w->SaveBtnClick());
+    }
+    QCOMPARE(scalar("select sccode || ',' || spm from site where member_mid = 'QVDEMO' "
+                    "and scode = 'S25095'"),
+             "C002,CHOIMJ");
+    QCOMPARE(scalar("select ntype1 || ',' || nteam from sitenote where member_mid = 'QVDEMO' "
+                    "and scode = 'S25095'"),
+             "03,LEESH");
 }
 
 // ---- month closing -----------------------------------------------------------------------
@@ -628,7 +696,8 @@ void TestBaseSite::readOnlyRightDisablesSaving()
     QFETCH(int, sites);
 
     exec("update menulimit set mnlimit = '1' where puser_member_mid = 'QVDEMO' "
-         "and puser_puid = '" + user.toStdString() + "' and mncode = 'BaseSite'");
+         "and puser_puid = '" +
+         user.toStdString() + "' and mncode = 'BaseSite'");
     auto main = loggedIn(user);
     TfrmBaseSite *w = openWindow(*main);
     QVERIFY(w);
@@ -645,9 +714,9 @@ void TestBaseSite::readOnlyRightDisablesSaving()
     w->cdstGmSite->last();
     const QString site = w->currentSite();
     QCOMPARE(w->edtpuname->text(),
-             QString::fromStdString(scalar(
-                 "select smanager from site where member_mid = 'QVDEMO' and scode = $1",
-                 {site.toStdString()})));
+             QString::fromStdString(
+                 scalar("select smanager from site where member_mid = 'QVDEMO' and scode = $1",
+                        {site.toStdString()})));
     // Nothing is asked and nothing is written.
     const std::string before = scalar("select count(*) from sitemagam");
     {
