@@ -752,7 +752,11 @@ void TfrmGmJunInOut::deleteLine()
         return;
     // A new line the server has never seen is simply given up.
     if (rs->state() == RecordSet::State::Insert) {
+        // The grid would move to a neighbour row while the new one goes, and that move would
+        // post the row being given up; without a view nothing moves.
+        dgrdList->setRecordSet(nullptr);
         rs->cancel();
+        dgrdList->setRecordSet(rs);
         showTotals();
         return;
     }

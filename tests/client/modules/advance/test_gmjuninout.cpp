@@ -1,0 +1,711 @@
+// The advance-fund cash book driven offscreen as a user would, against a real tenant server over
+// a copy of the demo member: the main window logs in, the menu's rights and the month lock come
+// from the server, and every table is checked in the database afterwards.
+#include "AdvanceWindows.h"
+#include "CommonProcs.h"
+#include "ExcelExport.h"
+#include "FindCode.h"
+#include "PageModel.h"
+#include "PeriodSelector.h"
+#include "PgConn.h"
+#include "PgTestDb.h"
+#include "PromptScript.h"
+#include "RecordSet.h"
+#include "RecordSetGrid.h"
+#include "ReportEngine.h"
+#include "ServerProcess.h"
+#include "Session.h"
+#include "SiteSelector.h"
+#include "TfrmGmJunInOut.h"
+#include "TfrmHlpOne.h"
+#include "TfrmMain.h"
+#include "WindowRegistry.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFrame>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+using namespace qx;
+using namespace qx::app;
+using namespace qx::test;
+using qx::modules::TfrmGmJunInOut;
+using data::RecordSet;
+
+namespace {
+
+const QString kMember = QStringLiteral("QVDEMO");
+const QString kHeadOffice = QStringLiteral("PARKJS");
+const QString kSiteUser = QStringLiteral("LEESH"); // bound to S25101
+const QString kOwn = QStringLiteral("##########");
+// A site of the demo whose lines the fixtures may replace.
+const QString kSite = QStringLiteral("S25095");
+
+const char *const kReadXlsx = R"PY(
+import sys, zipfile, json
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si'):
+        shared.append(''.join(t.text or '' for t in si.iter(M + 't')))
+sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
+cells = {}
+for c in sheet.iter(M + 'c'):
+    t = c.get('t', 'n')
+    v = c.find(M + 'v')
+    if t == 's':
+        value = shared[int(v.text)]
+    elif t in ('inlineStr', 'str'):
+        value = ''.join(x.text or '' for x in c.iter(M + 't'))
+    elif v is None:
+        value = None
+    else:
+        value = float(v.text)
+    cells[c.get('r')] = value
+print(json.dumps(cells))
+)PY";
+
+QJsonObject readXlsx(const QString &fileName)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                  {QStringLiteral("-c"), QString::fromUtf8(kReadXlsx), fileName});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QString amount(qint64 value)
+{
+    return FormatMask(static_cast<long long>(value), u"###,###,###,##0");
+}
+
+struct Line
+{
+    QString date;
+    qint64 in = 0;
+    qint64 out = 0;
+    QString kind = QStringLiteral("0");
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Line)
+
+class TestGmJunInOut : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void balanceRow_data();
+    void balanceRow();
+    void firstLineOfAMonthGetsOneAndOtherMonthsAreRefused();
+    void newLinesFollowTheKindFilter_data();
+    void newLinesFollowTheKindFilter();
+    void lineChecks_data();
+    void lineChecks();
+    void takenSequenceNumberShowsTheDuplicateMessage();
+    void receiptImageAttachedShownAndDeletedWithItsLine_data();
+    void receiptImageAttachedShownAndDeletedWithItsLine();
+    void closedMonth_data();
+    void closedMonth();
+    void readOnlyRightBlocksLinesAndImages();
+    void malformedDatesDeletedAfterTheQuestionWithTheirImages();
+    void cashBookReportOfADemoMonth();
+    void spreadsheetWrittenAfterTheStaleFilterCheck();
+
+private:
+    TfrmGmJunInOut *open(const QString &user);
+    void search(TfrmGmJunInOut *w, const QString &site, int year, int month);
+    void replaceLines(const QString &site, const QList<Line> &lines);
+    std::string scalar(const std::string &sql) { return db::PgConn(m_db->dsn()).scalar(sql); }
+    void exec(const std::string &sql) { db::PgConn(m_db->dsn()).exec(sql); }
+    // Appends a line and gives it the account through the lookup, then leaves the code column
+    // the way the user does (which numbers the new line).
+    void newLineWithAccount(TfrmGmJunInOut *w, const QString &account);
+
+    QTemporaryDir m_dir;
+    std::unique_ptr<TestDatabase> m_db;
+    std::unique_ptr<ServerProcess> m_server;
+    std::unique_ptr<QSettings> m_settings;
+    std::unique_ptr<TfrmMain> m_main;
+};
+
+void TestGmJunInOut::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    qputenv("QORVANEX_HOME", m_dir.filePath("home").toUtf8());
+    m_db = std::make_unique<TestDatabase>("qx_tmpl_demo_qvdemo", "advance");
+    // Every test logs in afresh; the server's login throttle is not under test here.
+    auto tenant = ServerProcess::tenant({{kMember.toStdString(), m_db->name()}});
+    tenant.settings["login_burst"] = "1000";
+    m_server = std::make_unique<ServerProcess>(tenant);
+    m_settings = std::make_unique<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
+    modules::registerAdvanceWindows(WindowRegistry::instance());
+}
+
+void TestGmJunInOut::cleanup()
+{
+    m_main.reset();
+    Session::current().clear();
+}
+
+TfrmGmJunInOut *TestGmJunInOut::open(const QString &user)
+{
+    m_main.reset();
+    TfrmMain::Environment env;
+    env.settings = m_settings.get();
+    env.folders = WorkFolders{m_dir.filePath("home")};
+    m_main = std::make_unique<TfrmMain>(env);
+    m_main->sckiTotal.setAddress(QString::fromStdString(m_server->address()));
+    const data::LoginResult r =
+        m_main->sckiTotal.login(kMember, QStringLiteral("demo1234"), user, QStringLiteral("pass1234"));
+    if (!r.ok())
+        return nullptr;
+    Session &s = Session::current();
+    s.clear();
+    s.memberId = kMember;
+    s.userId = user;
+    s.userName = r.session.userName;
+    s.siteCode = r.session.siteCode;
+    s.siteName = r.session.siteName;
+    s.businessUnitCode = r.session.businessUnitCode;
+    s.today = QStringLiteral("20261115");
+    // As the login does: the lookups read through this main window's connection.
+    SetLookupEnvironment({&m_main->sckiTotal, false});
+    m_main->pMenuChk();
+    return qobject_cast<TfrmGmJunInOut *>(m_main->OpenChildForm(
+        QStringLiteral("TfrmGmJunInOut"), QStringLiteral("frmGmJunInOut"), QStringLiteral("전도금 입력")));
+}
+
+void TestGmJunInOut::search(TfrmGmJunInOut *w, const QString &site, int year, int month)
+{
+    if (!w->site->isFixed())
+        w->site->setSite(site, QString::fromStdString(scalar(
+                                   "select sname from site where member_mid = 'QVDEMO' and scode = '" +
+                                   site.toStdString() + "'")));
+    w->period->setPeriod(year, month);
+    w->btnExe->click();
+}
+
+void TestGmJunInOut::replaceLines(const QString &site, const QList<Line> &lines)
+{
+    exec("delete from gmdkumkphoto where dkpscode = '" + site.toStdString() + "'");
+    exec("delete from gmdkumk where dkscode = '" + site.toStdString() + "'");
+    int seq = 0;
+    for (const Line &l : lines)
+        exec(QStringLiteral("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, "
+                            "dkjukyo, dkinput, dkoutpt, dkgubun1, dkgubun) values ('QVDEMO', '%1', "
+                            "'##########', '%2', %3, '201', 'fixture', %4, %5, '1', '%6')")
+                 .arg(site, l.date)
+                 .arg(++seq)
+                 .arg(l.in)
+                 .arg(l.out)
+                 .arg(l.kind)
+                 .toStdString());
+}
+
+void TestGmJunInOut::newLineWithAccount(TfrmGmJunInOut *w, const QString &account)
+{
+    w->appendLine();
+    QCOMPARE(w->cdstGmJunInOut->state(), RecordSet::State::Insert);
+    PromptScript prompts;
+    prompts.expectDialog("frmHlpOne", [account](QDialog &dialog) {
+        auto &lookup = static_cast<TfrmHlpOne &>(dialog);
+        lookup.cdstOne->locate(QStringLiteral("iacode"), account);
+        lookup.selectRow();
+        return int(QDialog::Accepted);
+    });
+    QVERIFY(w->chooseAccount());
+    QAbstractItemModel *model = w->dgrdList->model();
+    const int row = w->cdstGmJunInOut->currentRow();
+    w->dgrdList->setCurrentIndex(
+        model->index(row, w->dgrdList->modelColumnOf(QStringLiteral("dkiacode"))));
+    w->dgrdList->setCurrentIndex(
+        model->index(row, w->dgrdList->modelColumnOf(QStringLiteral("dkjukyo"))));
+}
+
+// ---- balance -----------------------------------------------------------------------------
+
+void TestGmJunInOut::balanceRow_data()
+{
+    QTest::addColumn<QList<Line>>("lines");
+    QTest::addColumn<int>("month"); // of 2028
+    QTest::addColumn<QStringList>("balance"); // brought forward, receipts, payments, balance
+    QTest::addColumn<QStringList>("totals");  // 수입, 당월출금, 잔액 (trimmed)
+    QTest::addColumn<int>("rows");
+
+    QTest::addRow("lines only in earlier months")
+        << QList<Line>{{"20280105", 1000000, 0}, {"20280120", 0, 300000}} << 3
+        << QStringList{"700,000", "0", "0", "700,000"} << QStringList{"0", "0", "0"} << 0;
+    QTest::addRow("a corporate-card payment leaves the balance")
+        << QList<Line>{{"20280105", 1000000, 0}, {"20280210", 0, 50000, "2"}} << 2
+        << QStringList{"1,000,000", "50,000", "50,000", "1,000,000"}
+        << QStringList{"0", "50,000", "0"} << 1;
+    QTest::addRow("receipts and payments")
+        << QList<Line>{{"20280105", 1000000, 0},
+                       {"20280201", 500000, 0},
+                       {"20280203", 0, 120000, "1"},
+                       {"20280227", 0, 80000}}
+        << 2 << QStringList{"1,000,000", "500,000", "200,000", "1,300,000"}
+        << QStringList{"500,000", "200,000", "-300,000"} << 3;
+}
+
+void TestGmJunInOut::balanceRow()
+{
+    QFETCH(QList<Line>, lines);
+    QFETCH(int, month);
+    QFETCH(QStringList, balance);
+    QFETCH(QStringList, totals);
+    QFETCH(int, rows);
+    replaceLines(kSite, lines);
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, month);
+
+    QCOMPARE(QStringList({w->lblPreKumk->text(), w->lblMInkk->text(), w->lblMoutkk->text(),
+                          w->lblJkumk->text()}),
+             balance);
+    QCOMPARE(w->dgrdList->model()->rowCount(), rows);
+    QCOMPARE(QStringList({w->edtTotalIn->text().trimmed(), w->edtTotalOut->text().trimmed(),
+                          w->edtTotalMargin->text().trimmed()}),
+             totals);
+    QCOMPARE(w->edtTotalMargin->text().size(), 19);
+    // The corporate-card line carries its payment as a receipt for the print's balance.
+    for (int i = 0; i < w->cdstGmJunInOut->recordCount(); ++i) {
+        const data::Record r = w->cdstGmJunInOut->record(i);
+        const bool card = r.value("dkgubun").toString() == u"2";
+        QCOMPARE(r.fieldByName("dkinput2").asDecimal(),
+                 card ? r.fieldByName("dkoutpt").asDecimal() : Decimal());
+    }
+}
+
+// ---- lines -------------------------------------------------------------------------------
+
+void TestGmJunInOut::firstLineOfAMonthGetsOneAndOtherMonthsAreRefused()
+{
+    replaceLines(kSite, {{"20280105", 1000000, 0}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    QCOMPARE(w->cdstGmJunInOut->recordCount(), 0);
+
+    newLineWithAccount(w, QStringLiteral("201"));
+    RecordSet *rs = w->cdstGmJunInOut;
+    QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280229"));
+    QCOMPARE(rs->fieldByName("dkseq").asInteger(), 1);
+    rs->fieldByName("dkjukyo").setAsString(QStringLiteral("현장 간식대"));
+    rs->fieldByName("dkoutpt").setAsString(QStringLiteral("30000"));
+    QVERIFY(w->dgrdList->postPending());
+    QCOMPARE(scalar("select dkseq || ' ' || dkiacode || ' ' || dkoutpt from gmdkumk where dkscode = "
+                    "'S25095' and dkdate like '202802%'"),
+             std::string("1 201 30000"));
+    QCOMPARE(w->lblMoutkk->text(), QStringLiteral("30,000"));
+
+    // Another month's date on the next line is refused, and the line stays as typed.
+    newLineWithAccount(w, QStringLiteral("201"));
+    QCOMPARE(rs->fieldByName("dkseq").asInteger(), 2);
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280301"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDateOtherMonth);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280301"));
+    QCOMPARE(scalar("select count(*) from gmdkumk where dkscode = 'S25095' and dkdate like '202803%'"),
+             std::string("0"));
+    w->deleteLine(); // a line the server never saw goes without a question
+    QCOMPARE(rs->recordCount(), 1);
+}
+
+void TestGmJunInOut::newLinesFollowTheKindFilter_data()
+{
+    QTest::addColumn<int>("filter");
+    QTest::addColumn<QString>("kind");
+    QTest::addRow("전체") << int(TfrmGmJunInOut::AllKinds) << "0";
+    QTest::addRow("현금") << int(TfrmGmJunInOut::Cash) << "0";
+    QTest::addRow("개인카드") << int(TfrmGmJunInOut::PersonalCard) << "1";
+    QTest::addRow("법인카드") << int(TfrmGmJunInOut::CorporateCard) << "2";
+    QTest::addRow("카드(전체) makes personal-card lines") << int(TfrmGmJunInOut::AnyCard) << "1";
+}
+
+void TestGmJunInOut::newLinesFollowTheKindFilter()
+{
+    QFETCH(int, filter);
+    QFETCH(QString, kind);
+    replaceLines(kSite, {{"20280201", 500000, 0, "0"},
+                         {"20280202", 0, 1000, "1"},
+                         {"20280203", 0, 2000, "2"}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    w->setKindFilter(TfrmGmJunInOut::KindFilter(filter));
+    const int shown = w->cdstGmJunInOut->recordCount();
+    // The totals follow the filter too.
+    qint64 out = 0;
+    for (int i = 0; i < shown; ++i)
+        out += w->cdstGmJunInOut->record(i).fieldByName("dkoutpt").asInteger();
+    QCOMPARE(w->edtTotalOut->text(), amount(out));
+
+    newLineWithAccount(w, QStringLiteral("201"));
+    QCOMPARE(w->cdstGmJunInOut->fieldByName("dkgubun").asString(), kind);
+    w->cdstGmJunInOut->fieldByName("dkoutpt").setAsString(QStringLiteral("700"));
+    QVERIFY(w->dgrdList->postPending());
+    QCOMPARE(w->cdstGmJunInOut->recordCount(), shown + 1);
+    QCOMPARE(scalar("select dkgubun from gmdkumk where dkscode = 'S25095' and dkoutpt = 700"),
+             kind.toStdString());
+}
+
+void TestGmJunInOut::lineChecks_data()
+{
+    QTest::addColumn<QString>("date");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("proof");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+
+    const QString any;
+    QTest::addRow("date blank") << "" << "201" << "1" << "0" << TfrmGmJunInOut::kDateBlank << any;
+    QTest::addRow("date too short") << "2028021" << "201" << "1" << "0"
+                                    << TfrmGmJunInOut::kDateInvalid << any;
+    QTest::addRow("no 30th of February") << "20280230" << "201" << "1" << "0"
+                                         << TfrmGmJunInOut::kDateInvalid << any;
+    QTest::addRow("other month") << "20280131" << "201" << "1" << "0"
+                                 << TfrmGmJunInOut::kDateOtherMonth << any;
+    QTest::addRow("account blank") << "20280210" << "" << "1" << "0"
+                                   << TfrmGmJunInOut::kCodeBlank << any;
+    QTest::addRow("proof 4") << "20280210" << "201" << "4" << "0"
+                             << TfrmGmJunInOut::kProofInvalid << TfrmGmJunInOut::kInputError;
+    QTest::addRow("kind 3") << "20280210" << "201" << " " << "3" << TfrmGmJunInOut::kKindInvalid
+                            << TfrmGmJunInOut::kInputError;
+    QTest::addRow("kind blank") << "20280210" << "201" << "2" << "" << TfrmGmJunInOut::kKindInvalid
+                                << TfrmGmJunInOut::kInputError;
+}
+
+void TestGmJunInOut::lineChecks()
+{
+    QFETCH(QString, date);
+    QFETCH(QString, code);
+    QFETCH(QString, proof);
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+    replaceLines(kSite, {});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    w->appendLine();
+    RecordSet *rs = w->cdstGmJunInOut;
+    rs->fieldByName("dkdate").setAsString(date);
+    rs->fieldByName("dkiacode").setAsString(code);
+    rs->fieldByName("dkgubun1").setAsString(proof);
+    rs->fieldByName("dkgubun").setAsString(kind);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(message, Prompter::Ok, caption);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    QCOMPARE(scalar("select count(*) from gmdkumk where dkscode = 'S25095'"), std::string("0"));
+}
+
+void TestGmJunInOut::takenSequenceNumberShowsTheDuplicateMessage()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    newLineWithAccount(w, QStringLiteral("201"));
+    RecordSet *rs = w->cdstGmJunInOut;
+    QCOMPARE(rs->fieldByName("dkseq").asInteger(), 2);
+    // Someone else takes the same number meanwhile.
+    exec("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, dkoutpt, "
+         "dkgubun) values ('QVDEMO', 'S25095', '##########', '20280229', 2, '101', 9, '0')");
+    rs->fieldByName("dkoutpt").setAsString(QStringLiteral("4000"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    // The typed line is kept for another try, and the other line is untouched.
+    QVERIFY(rs->state() != RecordSet::State::Browse);
+    QCOMPARE(rs->fieldByName("dkoutpt").asInteger(), 4000);
+    QCOMPARE(scalar("select dkoutpt from gmdkumk where dkscode = 'S25095' and dkseq = 2"),
+             std::string("9"));
+}
+
+// ---- receipt images ----------------------------------------------------------------------
+
+void TestGmJunInOut::receiptImageAttachedShownAndDeletedWithItsLine_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("suffix");
+    QTest::addColumn<QString>("flag");
+    QTest::addRow("JPEG") << "JPG" << "jpg" << "M";
+    QTest::addRow("PNG") << "PNG" << "png" << "";
+    QTest::addRow("bitmap") << "BMP" << "bmp" << "";
+}
+
+void TestGmJunInOut::receiptImageAttachedShownAndDeletedWithItsLine()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, suffix);
+    QFETCH(QString, flag);
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    const QString file = m_dir.filePath("receipt." + suffix);
+    QImage scan(64, 48, QImage::Format_RGB32);
+    scan.fill(Qt::darkGreen);
+    QVERIFY(scan.save(file, qPrintable(format)));
+
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    QVERIFY(w->cdstGmJunInOut->locate(QStringLiteral("dkseq"), 2));
+    {
+        PromptScript prompts;
+        prompts.expectOpenFile(file);
+        prompts.expectMessage(TfrmGmJunInOut::kPhotoSaved);
+        w->actAttach->trigger();
+    }
+    QVERIFY(w->isPhotoPaneOpen());
+    QCOMPARE(w->actShowPhoto->text(), QStringLiteral("영수증닫기"));
+    QCOMPARE(w->photo().size(), QSize(64, 48));
+    QCOMPARE(scalar("select dkpseq || '/' || coalesce(dkpmflag, '') from gmdkumkphoto where "
+                    "dkpscode = 'S25095'"),
+             ("2/" + flag).toStdString());
+    // Enlarged on a double click, closed by a click.
+    QTest::mouseDClick(w->imgPhoto, Qt::LeftButton);
+    QVERIFY(!w->pnlZoom->isHidden());
+    QTest::mouseClick(w->pnlZoom, Qt::LeftButton);
+    QVERIFY(w->pnlZoom->isHidden());
+
+    // Moving to the other line shows nothing; back again shows the receipt.
+    w->cdstGmJunInOut->locate(QStringLiteral("dkseq"), 1);
+    QVERIFY(w->photo().isNull());
+    w->cdstGmJunInOut->locate(QStringLiteral("dkseq"), 2);
+    QVERIFY(!w->photo().isNull());
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kPhotoExists);
+        w->actAttach->trigger();
+    }
+
+    // The line goes only after the question, and its receipt with it.
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDeleteQuestion, Prompter::No);
+        w->deleteLine();
+    }
+    QCOMPARE(scalar("select count(*) from gmdkumkphoto where dkpscode = 'S25095'"), std::string("1"));
+    QCOMPARE(w->cdstGmJunInOut->recordCount(), 2);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDeleteQuestion, Prompter::Yes);
+        w->deleteLine();
+    }
+    QCOMPARE(scalar("select count(*) from gmdkumkphoto where dkpscode = 'S25095'"), std::string("0"));
+    QCOMPARE(scalar("select count(*) from gmdkumk where dkscode = 'S25095'"), std::string("1"));
+    QCOMPARE(w->cdstGmJunInOut->recordCount(), 1);
+    QCOMPARE(w->lblMoutkk->text(), QStringLiteral("0"));
+}
+
+// ---- lock and right ----------------------------------------------------------------------
+
+void TestGmJunInOut::closedMonth_data()
+{
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<int>("month"); // of 2026, site S25101
+    QTest::addColumn<bool>("editable");
+    QTest::addRow("site user, closed month") << kSiteUser << 3 << false;
+    QTest::addRow("site user, open month") << kSiteUser << 11 << true;
+    QTest::addRow("head office, closed month") << kHeadOffice << 3 << true;
+}
+
+void TestGmJunInOut::closedMonth()
+{
+    QFETCH(QString, user);
+    QFETCH(int, month);
+    QFETCH(bool, editable);
+    TfrmGmJunInOut *w = open(user);
+    QVERIFY(w);
+    QCOMPARE(w->site->isFixed(), user == kSiteUser);
+    search(w, QStringLiteral("S25101"), 2026, month);
+    QVERIFY(w->cdstGmJunInOut->recordCount() > 0);
+    QCOMPARE(w->isEditable(), editable);
+    QCOMPARE(w->dgrdList->isReadOnly(), !editable);
+    QCOMPARE(w->actAttach->isEnabled(), editable);
+    const int before = w->cdstGmJunInOut->recordCount();
+    w->appendLine();
+    QCOMPARE(w->cdstGmJunInOut->state() == RecordSet::State::Insert, editable);
+    QCOMPARE(w->cdstGmJunInOut->recordCount(), before + (editable ? 1 : 0));
+    if (!editable) {
+        // Nothing is asked and nothing goes.
+        PromptScript prompts;
+        w->deleteLine();
+        QCOMPARE(w->cdstGmJunInOut->recordCount(), before);
+    }
+}
+
+void TestGmJunInOut::readOnlyRightBlocksLinesAndImages()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}});
+    exec("delete from menulimit where puser_puid = 'PARKJS' and lower(mncode) = 'gmjuninout'");
+    exec("insert into menulimit (puser_member_mid, puser_program_prgcode, puser_puid, mncode, "
+         "mnlimit) values ('QVDEMO', '61', 'PARKJS', 'GmJunInOut', '1')");
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    exec("delete from menulimit where puser_puid = 'PARKJS' and mncode = 'GmJunInOut'");
+    QVERIFY(w);
+    QVERIFY(w->hasReadOnlyRight());
+    QVERIFY(!w->site->isEnabled());
+    // The test picks the site the disabled panel cannot.
+    search(w, kSite, 2028, 2);
+    QCOMPARE(w->cdstGmJunInOut->recordCount(), 1);
+    QVERIFY(w->dgrdList->isReadOnly());
+    QVERIFY(!w->actAttach->isEnabled());
+    QVERIFY(!w->actDeletePhoto->isEnabled());
+    QVERIFY(w->actShowPhoto->isEnabled());
+    PromptScript prompts; // nothing may be asked
+    w->appendLine();
+    w->deleteLine();
+    w->attachPhoto();
+    w->deletePhoto();
+    QCOMPARE(w->cdstGmJunInOut->state(), RecordSet::State::Browse);
+    QCOMPARE(scalar("select count(*) from gmdkumk where dkscode = 'S25095'"), std::string("1"));
+}
+
+void TestGmJunInOut::malformedDatesDeletedAfterTheQuestionWithTheirImages()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"202802 5", 0, 700}, {"202802 5", 0, 800},
+                         {"20281301", 0, 900}});
+    exec("insert into gmdkumkphoto (dkpmid, dkpscode, dkpsucode, dkpdate, dkpseq, dkpphoto) "
+         "values ('QVDEMO', 'S25095', '##########', '202802 5', 2, '\\x00')");
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    w->btnDateError->click();
+    QVERIFY(!w->pnlError->isHidden());
+    QVERIFY(!w->dgrdList->isEnabled());
+    QCOMPARE(w->cdstGmJunInOuterror->recordCount(), 3);
+    QVERIFY(w->cdstGmJunInOuterror->locate(QStringLiteral("dkdate"), QStringLiteral("202802 5")));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDeleteQuestion, Prompter::No);
+        w->actErrorDelete->trigger();
+    }
+    QCOMPARE(scalar("select count(*) from gmdkumk where dkscode = 'S25095'"), std::string("4"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDeleteQuestion, Prompter::Yes);
+        w->actErrorDelete->trigger();
+    }
+    QCOMPARE(w->cdstGmJunInOuterror->recordCount(), 1);
+    QCOMPARE(scalar("select string_agg(dkdate, ',' order by dkdate) from gmdkumk where dkscode = "
+                    "'S25095'"),
+             std::string("20280201,20281301"));
+    QCOMPARE(scalar("select count(*) from gmdkumkphoto where dkpscode = 'S25095'"), std::string("0"));
+    w->btnErrorClose->click();
+    QVERIFY(w->pnlError->isHidden());
+    QVERIFY(w->dgrdList->isEnabled());
+}
+
+// ---- output ------------------------------------------------------------------------------
+
+void TestGmJunInOut::cashBookReportOfADemoMonth()
+{
+    TfrmGmJunInOut *w = open(kSiteUser);
+    QVERIFY(w);
+    search(w, QStringLiteral("S25101"), 2026, 10);
+    const std::string where = "from gmdkumk where dkscode = 'S25101' and dksucode = '##########' ";
+    const int lines = std::stoi(scalar("select count(*) " + where + "and dkdate like '202610%'"));
+    const qint64 in = std::stoll(scalar("select sum(dkinput) " + where + "and dkdate like '202610%'"));
+    const qint64 out = std::stoll(scalar("select sum(dkoutpt) " + where + "and dkdate like '202610%'"));
+    const qint64 card = std::stoll(scalar("select coalesce(sum(dkoutpt), 0) " + where +
+                                          "and dkdate like '202610%' and dkgubun = '2'"));
+    const qint64 before = std::stoll(scalar(
+        "select sum(coalesce(dkinput, 0) - coalesce(dkoutpt, 0) + "
+        "case when dkgubun = '2' then coalesce(dkoutpt, 0) else 0 end) " +
+        where + "and dkdate < '20261001'"));
+    QVERIFY(lines > 0);
+
+    const reports::ReportLayout layout =
+        reports::TfrmGMQ31010::create(w->reportContext().arguments());
+    const reports::PageModel model = reports::layoutReport(
+        layout, {reports::TfrmGMQ31010::title(2026, 10), {}, {}, QStringLiteral("20261115")});
+    QStringList dates, balances, group, summary;
+    for (const reports::Page &page : model.pages) {
+        for (const reports::PageItem *item : page.findAll(QStringLiteral("DKDATE")))
+            dates << item->text();
+        for (const reports::PageItem *item : page.findAll(QStringLiteral("qrlBalance")))
+            balances << item->text();
+        if (group.isEmpty())
+            group = page.textsOf(QStringLiteral("QRGroup1"));
+        if (!page.textsOf(QStringLiteral("SummaryBand1")).isEmpty())
+            summary = page.textsOf(QStringLiteral("SummaryBand1"));
+    }
+    QCOMPARE(dates.size(), lines);
+    QVERIFY(dates.first().startsWith(QStringLiteral("2026/10/")));
+    QCOMPARE(group.value(3), amount(before));
+    QCOMPARE(w->lblPreKumk->text(), amount(before));
+    QCOMPARE(summary.value(1), amount(in));
+    QCOMPARE(summary.value(2), amount(out));
+    QCOMPARE(balances.last(), amount(before + in + card - out));
+    QCOMPARE(balances.last(), w->lblJkumk->text());
+    QCOMPARE(model.pages.first().find(QStringLiteral("qrlSite"))->text(),
+             "[S25101] " + w->site->siteName());
+}
+
+void TestGmJunInOut::spreadsheetWrittenAfterTheStaleFilterCheck()
+{
+    TfrmGmJunInOut *w = open(kSiteUser);
+    QVERIFY(w);
+    search(w, QStringLiteral("S25101"), 2026, 9);
+    w->period->setPeriod(2026, 10); // not searched yet
+    const QString base = w->site->siteName() + QStringLiteral("_2026년 10월_전도금출납관리");
+    const QString file = ReportFolderPath() + u'/' + base + QStringLiteral(".xlsx");
+    QCOMPARE(w->excelBaseName(), base);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral(" 조회 작업 후 엑셀저장 합니다. "));
+        prompts.expectMessage(base + QStringLiteral("를 EXCEL 로 저장하시겠습니까?\r\r") +
+                                  QDir::toNativeSeparators(file) + QStringLiteral(" 로 저장됩니다."),
+                              Prompter::Yes);
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        w->btnExcel->click();
+    }
+    QCOMPARE(w->searchedMonth(), QStringLiteral("202610"));
+    const QJsonObject cells = readXlsx(file);
+    QVERIFY(!cells.isEmpty());
+    QStringList titles;
+    for (QChar c = u'A'; c <= u'L'; c = QChar(c.unicode() + 1))
+        titles << cells.value(QString(c) + u'1').toString();
+    QCOMPARE(titles, QStringList({"날짜", "적요", "코드", "전도금계정", "수입금액", "지출금액",
+                                  "지출자", "상호", "영수증", "구분", "카드번호", "비고"}));
+    const int lines = w->cdstGmJunInOut->recordCount();
+    QVERIFY(cells.contains("A" + QString::number(lines + 1)));
+    QVERIFY(!cells.contains("A" + QString::number(lines + 2)));
+    const data::Record first = w->cdstGmJunInOut->record(0);
+    QCOMPARE(cells.value("A2").toString(), first.value("dkdate").toString());
+    QCOMPARE(qint64(cells.value("F2").toDouble()), first.fieldByName("dkoutpt").asInteger());
+}
+
+QTEST_MAIN(TestGmJunInOut)
+#include "test_gmjuninout.moc"
