@@ -1,0 +1,162 @@
+#pragma once
+
+// "실행입력": the three-level work-type breakdown of a site. Level 1 (main work types) and level 3
+// (the finest types under a level-2 type) live in gmsubconstup, level 2 (detailed types, each
+// with its partial-responsibility team) in gmsubconst. The three grids are a master-detail
+// chain: moving in a parent grid reads its child grid again.
+//
+// The ledgers that book against the breakdown (overall execution gmdemexe, contracts gmbucon,
+// progress billing gmbudem) are kept consistent from here:
+//  - a work type with children cannot be deleted;
+//  - deleting a work type with ledger rows asks first and then deletes the rows and the type in
+//    one transaction, so a failure leaves both as they were;
+//  - changing the team of a level-2 type with existing work moves the old team's contracts,
+//    execution and billing (from the team base month on) to the new team, together with the
+//    row itself, in one transaction. The old team is the row's team as it was read, never a
+//    value remembered from another row.
+
+#include "WorkWindow.h"
+
+#include <QString>
+
+class QAction;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSpinBox;
+
+namespace qx {
+class RecordSetGrid;
+namespace data {
+class RecordSet;
+class Sql;
+} // namespace data
+} // namespace qx
+
+namespace qx::modules {
+
+class ChangeSetWriter;
+class GridEditors;
+class SiteSelector;
+
+class TfrmBaseGiSubC : public WorkWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmBaseGiSubC(QWidget *parent = nullptr);
+    ~TfrmBaseGiSubC() override;
+
+    // The site, as the lookup sets it.
+    void setSite(const QString &code, const QString &name);
+    QString siteCode() const;
+
+    // The actions of the grids, as the keys and the mouse reach them.
+    bool insertRow(int level);
+    bool deleteRow(int level);
+    bool postRow(int level);
+    // Double-click on the current cell of a grid (the lookups).
+    void gridDoubleClick(int level);
+    // "팀 초기화" on the current level-2 row.
+    void resetTeam();
+
+    // The team base month of the spinners, "yyyymm".
+    QString teamBaseMonth() const;
+
+    SiteSelector *site = nullptr;
+    QComboBox *cbSearch = nullptr;
+    QLineEdit *edtSearch = nullptr;
+    QLabel *lblSub2Parent = nullptr;
+    QLabel *lblSub3Parent = nullptr;
+    QSpinBox *spedYYf = nullptr;
+    QSpinBox *spedMMf = nullptr;
+    RecordSetGrid *dgrdsub1 = nullptr;
+    RecordSetGrid *dgrdsub2 = nullptr;
+    RecordSetGrid *dgrdsub3 = nullptr;
+    QMenu *mnuSub2 = nullptr;
+    QAction *mitmTeamReset = nullptr;
+    QPushButton *btnClose = nullptr;
+
+    data::RecordSet *cdstGmSub1 = nullptr;
+    data::RecordSet *cdstGmSub2 = nullptr;
+    data::RecordSet *cdstGmSub3 = nullptr;
+    data::RecordSet *cdstSql = nullptr;
+    data::RecordSet *cdstSql2 = nullptr;
+
+    // Messages and captions of the window.
+    static inline const QString kCodeFormat = QStringLiteral("공종코드는 숫자나 영문으로 구성해야 합니다.");
+    static inline const QString kCodeChange =
+        QStringLiteral("공종코드는 수정 불가능. 삭제 후 다시 입력하세요.");
+    static inline const QString kInputError = QStringLiteral("입력오류");
+    static inline const QString kDeleteError = QStringLiteral("삭제오류");
+    static inline const QString kHasLevel2 =
+        QStringLiteral("2단계에서 해당 공종코드를 사용하여 삭제할 수 없습니다.");
+    static inline const QString kHasLevel3 =
+        QStringLiteral("3단계에서 해당 공종코드를 사용하여 삭제할 수 없습니다.");
+    static inline const QString kAskDelete1 =
+        QStringLiteral("기성현황보고실행 내용도 같이 삭제됩니다.\r\n\r\n삭제 하시겠습니까?");
+    static inline const QString kAskDelete2 = QStringLiteral(
+        "기성현황보고 실행/ 부분책임 계약 / 부분책임 기성 내용도 같이 삭제됩니다.\r\n\r\n 삭제 하시겠습니까?");
+    static inline const QString kAskDelete3 =
+        QStringLiteral("부분책임 계약 / 부분책임 기성 내용도 같이 삭제됩니다.\r\n\r\n삭제 하시겠습니까?");
+    static inline const QString kDelete1Failed = QStringLiteral("기성현황보고실행 삭제중 오류!");
+    static inline const QString kDelete2Failed =
+        QStringLiteral("기성현황보고 실행/ 부분책임 계약 / 부분책임 기성삭제중 오류!");
+    static inline const QString kDelete3Failed =
+        QStringLiteral("부분책임 계약 / 부분책임 기성삭제중 오류!");
+    static inline const QString kTransferFailed =
+        QStringLiteral("부분책임(팀) 일괄 변경중 오류! 변경된 내용이 없습니다.");
+    static inline const QString kTeamHint =
+        QStringLiteral("마우스 오른쪽 클릭으로 팀을 초기화 할 수 있습니다.");
+    // The caption of a level's messages: "1단계 입력오류", "1단계삭제".
+    static QString levelCaption(int level, const QString &what);
+    // Letters A-Z, a-z and digits only.
+    static bool isValidCode(const QString &code);
+    // The notice shown before a team's work is moved.
+    static QString transferNotice(int year, int month);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    struct Level;
+
+    Level &level(int number);
+    void buildWindow();
+    void buildLevel(int number, const QString &caption);
+    data::Sql bound(data::Sql command) const;
+    QString code1() const;
+    QString code2() const;
+    QString code3() const;
+    QString siteLabelText() const;
+
+    void readLevel1();
+    void readLevel2();
+    void readLevel3();
+    void updateParentLabels();
+
+    void onNewRecord(int number);
+    bool canEditCell(int number, int row, const QString &field);
+    bool checkCell(int number, const QString &field, QString &value);
+    void beforePost(int number);
+    void beforeDelete(int number);
+    void afterPost(int number);
+    void afterDelete(int number);
+    void focusField(int number, const QString &field);
+
+    // True when the transfer ran (the row itself was written with it); throws Abort when it
+    // failed.
+    bool transferTeam();
+    bool hasRows(const data::Sql &command);
+    bool openLookup(int number, int lookup);
+
+    void orderLevel1(int comboIndex, bool chosen);
+    void searchLevel1(const QString &text);
+
+    Level *m_levels[3] = {nullptr, nullptr, nullptr};
+    bool m_reading = false;
+};
+
+} // namespace qx::modules
