@@ -58,6 +58,33 @@ bool refusedFunction(const std::string &name)
     return false;
 }
 
+// Built-in functions that compute a value or read and write nothing. A call of anything else
+// (a function of the schema, nextval, a lock function) may change something, and the read keeps
+// the transaction it can roll back. Only unqualified or pg_catalog names count: clients cannot
+// create functions, and no function of the schema has one of these names.
+bool computesOnly(const std::string &name)
+{
+    static constexpr std::array names = {
+        "abs", "round", "trunc", "floor", "ceil", "ceiling", "mod", "sign", "power", "sqrt",
+        "upper", "lower", "initcap", "length", "char_length", "character_length",
+        "octet_length", "substr", "substring", "trim", "btrim", "ltrim", "rtrim", "lpad",
+        "rpad", "replace", "translate", "concat", "concat_ws", "left", "right", "position",
+        "strpos", "split_part", "repeat", "reverse", "format", "to_char", "to_number",
+        "to_date", "to_timestamp", "date_part", "extract", "date_trunc", "make_date", "age",
+        "now", "current_setting", "count", "sum", "avg", "min", "max", "string_agg",
+        "array_agg", "bool_and", "bool_or", "every", "row_number", "rank", "dense_rank",
+        "lag", "lead", "first_value", "last_value", "generate_series", "unnest",
+        "array_to_string", "array_length", "regexp_replace", "regexp_match", "starts_with",
+        "md5"};
+    for (const char *n : names)
+        if (name == n)
+            return true;
+    return false;
+}
+
+// The function name of a FuncCall when it is unqualified or in pg_catalog, else empty.
+std::string builtinName(const Value *list);
+
 // "AlterTableStmt" -> "ALTER TABLE"
 std::string kindFromNode(const std::string &node)
 {
@@ -122,6 +149,21 @@ std::string lastName(const Value *list)
     return str ? stringField(*str, "sval") : std::string();
 }
 
+std::string builtinName(const Value *list)
+{
+    if (!list || list->kind_case() != Value::kListValue)
+        return {};
+    const auto &names = list->list_value().values();
+    if (names.size() == 2) {
+        const Value *schema = field(names.Get(0), "String");
+        if (!schema || lower(stringField(*schema, "sval")) != "pg_catalog")
+            return {};
+    }
+    else if (names.size() != 1)
+        return {};
+    return lower(lastName(list));
+}
+
 struct Walker
 {
     CommandCheck *result;
@@ -163,11 +205,16 @@ struct Walker
             return true;
         }
         for (const auto &[key, child] : v.struct_value().fields()) {
+            if (key == "lockingClause" || key == "InsertStmt" || key == "UpdateStmt" ||
+                key == "DeleteStmt" || key == "MergeStmt")
+                result->readOnly = false;
             if (key == "FuncCall") {
                 std::string fn = lower(lastName(field(child, "funcname")));
                 if (refusedFunction(fn))
                     return refuse(state::kFunctionRefused,
                                   "이 함수는 호출할 수 없습니다: " + fn, "FUNCTION " + fn);
+                if (!computesOnly(builtinName(field(child, "funcname"))))
+                    result->readOnly = false;
             }
             else if (key == "intoClause") {
                 return refuse(state::kCommandRefused,
@@ -240,8 +287,11 @@ CommandCheck checkCommand(const std::string &sql)
         if (node == n) {
             result.ok = true;
             result.kind = k;
+            result.readOnly = node == std::string("SelectStmt");
             Walker w{&result};
             w.walk(*stmt);
+            if (!result.ok)
+                result.readOnly = false;
             return result;
         }
     }

@@ -16,6 +16,10 @@ struct CommandCheck
     std::string sqlstate; // when refused: 42601 for a syntax error, QX00n for the server's refusals
     std::string message;
     int position = 0;     // 1-based character position of a syntax error, 0 when unknown
+    // A SELECT that cannot change anything: no data-modifying WITH, no row locks, and no
+    // function but built-ins that only compute or read. Such a read needs no rollback when it
+    // is cut short, so it may run in the implicit transaction of its own request.
+    bool readOnly = false;
 };
 
 // Parses a client's command with PostgreSQL's own parser before it runs. Allowed: exactly one

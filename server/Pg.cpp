@@ -134,7 +134,7 @@ bool Connection::leavePipeline() noexcept
 {
     if (!m_pipelined)
         return true;
-    m_pipelined = false;
+    m_pipelined = m_implicit = false;
     if (broken())
         return false;
     // Whatever is still on its way (an aborted statement, rows nobody reads) ends at a sync
@@ -195,7 +195,7 @@ void Connection::begin(int statementTimeoutMs, const LocalSettings &settings)
 
 void Connection::beginWith(int statementTimeoutMs, const LocalSettings &settings,
                            const std::string &sql, const std::vector<Param> &params,
-                           bool singleRow)
+                           bool singleRow, bool readOnly)
 {
     auto [settingsSql, settingsParams] = settingsStatement(statementTimeoutMs, settings);
     // BEGIN, the settings and the statement in one flight. The statement runs only after the
@@ -205,6 +205,20 @@ void Connection::beginWith(int statementTimeoutMs, const LocalSettings &settings
         throw DbException(failureOf(nullptr));
     m_pipelined = true;
     try {
+        if (readOnly) {
+            // Until the sync point everything is one transaction: the settings hold for the
+            // statement and end with it; a failure rolls all of it back.
+            m_implicit = true;
+            send(settingsSql, settingsParams);
+            send(sql, params);
+            if (!PQpipelineSync(m_conn))
+                throw DbException(failureOf(nullptr));
+            ++m_syncsPending;
+            expectPipelined(true);
+            if (singleRow)
+                PQsetSingleRowMode(m_conn);
+            return;
+        }
         send("begin", {});
         send(settingsSql, settingsParams);
         send(sql, params);
@@ -228,6 +242,31 @@ void Connection::commit()
 {
     if (!m_pipelined) {
         exec("commit");
+        return;
+    }
+    if (m_implicit) {
+        // The sync point was sent with the statement; its answer follows the statement's.
+        std::optional<DbFailure> failure;
+        for (;;) {
+            Result res(PQgetResult(m_conn));
+            if (PQstatus(m_conn) != CONNECTION_OK)
+                throw DbException(failureOf(res.get()));
+            if (!res)
+                continue;
+            const auto st = PQresultStatus(res.get());
+            if (st == PGRES_PIPELINE_SYNC)
+                break;
+            if ((st == PGRES_FATAL_ERROR || st == PGRES_PIPELINE_ABORTED) && !failure)
+                failure = failureOf(res.get());
+        }
+        --m_syncsPending;
+        if (failure)
+            throw DbException(std::move(*failure));
+        if (!PQexitPipelineMode(m_conn)) {
+            m_broken = true;
+            throw DbException(failureOf(nullptr));
+        }
+        m_pipelined = m_implicit = false;
         return;
     }
     send("commit", {});

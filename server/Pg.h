@@ -99,8 +99,11 @@ public:
     // The same bracket opened together with the request's statement, all sent at once: the
     // statement's results are then read with PQgetResult (one row at a time when singleRow)
     // up to its terminating null, and commit() or abandon() ends the transaction.
+    // A read that can change nothing (readOnly) goes without BEGIN and COMMIT: the settings
+    // and the statement run in the one implicit transaction that ends at the sync point sent
+    // with them, which halves the statements and round trips of a small read.
     void beginWith(int statementTimeoutMs, const LocalSettings &settings, const std::string &sql,
-                   const std::vector<Param> &params, bool singleRow);
+                   const std::vector<Param> &params, bool singleRow, bool readOnly = false);
     void commit();
     void abandon() noexcept;
 
@@ -113,6 +116,7 @@ private:
     PGconn *m_conn;
     bool m_broken = false;
     bool m_pipelined = false;
+    bool m_implicit = false; // the pipeline's own transaction, ended by its sync point
     int m_syncsPending = 0; // sync points sent whose answer has not been read yet
 };
 
@@ -131,12 +135,14 @@ public:
         const std::string &sql;
         const std::vector<Param> &params;
         bool singleRow;
+        bool readOnly;
     };
     Transaction(Connection &conn, int statementTimeoutMs, const LocalSettings &settings,
                 const FirstStatement &first)
         : m_conn(conn)
     {
-        conn.beginWith(statementTimeoutMs, settings, first.sql, first.params, first.singleRow);
+        conn.beginWith(statementTimeoutMs, settings, first.sql, first.params, first.singleRow,
+                       first.readOnly);
     }
     ~Transaction()
     {

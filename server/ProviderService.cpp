@@ -225,6 +225,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
     log.setMember(session->memberId);
 
     std::string sql = request->command_text();
+    bool readOnly = true; // the provider's own query reads the clock only
     if (trimBlanks(sql).empty()) {
         // A provider's own query: the only one the client relies on is the server's clock.
         if (request->provider() != "dstpServerDate") {
@@ -240,6 +241,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
             log.setOutcome("refused " + check.kind);
             return statusOf(refusal(check));
         }
+        readOnly = check.readOnly;
     }
 
     uint32_t batchRows = request->batch_rows() ? request->batch_rows()
@@ -252,7 +254,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         m_backend.tableNames.ensureLoaded(session->database, conn);
         const std::vector<Param> params = toParams(request->params());
         Transaction tx(conn, m_backend.config.statementTimeoutMs, sessionSettings(*session),
-                       Transaction::FirstStatement{sql, params, true});
+                       Transaction::FirstStatement{sql, params, true, readOnly});
 
         ReadResponse message;
         RowBatch batch(message);

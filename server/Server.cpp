@@ -195,6 +195,12 @@ int runServer(const Config &config)
     builder.AddListeningPort(config.listen, credentials, &boundPort);
     // Change sets may carry receipt images.
     builder.SetMaxReceiveMessageSize(64 << 20);
+    // A request holds its thread while it waits for the database. With gRPC's default of at
+    // most two idle threads, every burst of concurrent requests made threads that ended as soon
+    // as the burst was over, and the next burst made them again; keeping as many threads as
+    // there can be database connections busy saves creating one per request.
+    builder.SetSyncServerOption(grpc::ServerBuilder::SyncServerOption::MAX_POLLERS,
+                                std::max(2, config.poolSize));
     if (config.role == Role::Base)
         builder.RegisterService(&directory);
     else {

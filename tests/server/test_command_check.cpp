@@ -177,4 +177,35 @@ TEST(CommandVerdicts, DropsTheLeastRecentlyUsed)
     EXPECT_EQ(verdicts.size(), 2u);
 }
 
+// Only a SELECT that can change nothing is marked read-only; anything that could write, lock or
+// call a function of unknown effect is not.
+TEST(CommandCheck, MarksOnlyReadsThatCanChangeNothing)
+{
+    const std::pair<const char *, bool> cases[] = {
+        {"select coalesce(flag, '0')::varchar(1) flag from sitemagam where yyyymm = $1", true},
+        {"select a.x, count(*), sum(b.y) from a left join b on b.k = a.k group by a.x", true},
+        {"select current_setting('qx.site_code', true)", true},
+        {"select pg_catalog.upper(x) from t", true},
+        {"with s as (select 1 a) select * from s where a in (select 1)", true},
+        {"values (1), (2)", true},
+        {"select * from site for update", false},
+        {"select * from site for share", false},
+        {"select nextval('seq')", false},
+        {"select pg_advisory_xact_lock(1)", false},
+        {"select ordmast_sync_amount()", false},
+        {"select myschema.upper(x) from t", false},
+        {"select * from t where x = (select gmpayment_number_line())", false},
+        {"select * from generate_series(1, 3) g, lateral some_function(g)", false},
+        {"with d as (delete from prtopt returning *) select count(*) from d", false},
+        {"with i as (insert into prtopt (member_mid) values ('x') returning *) select * from i",
+         false},
+        {"insert into prtopt (member_mid) values ($1)", false},
+        {"update prtopt set pogubn = '1'", false},
+        {"delete from prtopt", false},
+        {"select set_config('a.b', 'c', true)", false}, // refused altogether
+    };
+    for (const auto &[sql, readOnly] : cases)
+        EXPECT_EQ(checkCommand(sql).readOnly, readOnly) << sql;
+}
+
 } // namespace

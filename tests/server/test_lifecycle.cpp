@@ -54,6 +54,17 @@ TEST(ServerLifecycle, StatementTimeoutBoundsEveryCommand)
     auto next = client.read("select current_setting('statement_timeout')");
     ASSERT_TRUE(next.status.ok()) << next.status.error_message();
     EXPECT_EQ(next.at(0, 0), "300ms");
+    // A read that calls nothing but built-ins runs without a transaction block of its own and
+    // is bounded all the same.
+    auto long_ = client.read("select count(*) from generate_series(1, 100000) a, "
+                             "generate_series(1, 100000) b");
+    EXPECT_EQ(long_.status.error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
+    EXPECT_EQ(long_.error().sqlstate(), "57014");
+    auto after = client.read("select current_setting('statement_timeout'), "
+                             "current_setting('qx.member_id', true)");
+    ASSERT_TRUE(after.status.ok()) << after.status.error_message();
+    EXPECT_EQ(after.at(0, 0), "300ms");
+    EXPECT_EQ(after.at(0, 1), kDemo);
 }
 
 TEST(ServerLifecycle, StoppedServerFailsCallsWithUnavailable)
