@@ -1,0 +1,606 @@
+#include "TfrmGmDemExe.h"
+
+#include "AggregationPanel.h"
+#include "ChangeSetWriter.h"
+#include "CommonProcs.h"
+#include "DataErrors.h"
+#include "KeyRowCompleter.h"
+#include "OutputActions.h"
+#include "PrintPanel.h"
+#include "RecordSet.h"
+#include "RecordSetGrid.h"
+#include "Remote.h"
+#include "ReportDataSource.h"
+#include "Session.h"
+#include "SiteSelector.h"
+#include "SubtotalRows.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopeGuard>
+#include <QVBoxLayout>
+
+namespace qx::modules {
+
+using data::RecordSet;
+using data::Sql;
+
+namespace {
+
+const QString kProvider = QStringLiteral("dstpGmDemExe");
+const QString kFindProvider = QStringLiteral("dstpGmdemexeFind1");
+const QString kAmountFormat = QStringLiteral("###,###,###,###");
+const QString kQtyFormat = QStringLiteral("###,###,###,###.##");
+const QStringList kKeys = {QStringLiteral("member_mid"), QStringLiteral("descode"),
+                           QStringLiteral("decode"),     QStringLiteral("desucode1"),
+                           QStringLiteral("desucode2"),  QStringLiteral("desucode3")};
+const QStringList kFigures = {QStringLiteral("deqty"),  QStringLiteral("deupr"),
+                              QStringLiteral("dekumk"), QStringLiteral("debqty"),
+                              QStringLiteral("debupr"), QStringLiteral("debkumk")};
+
+// The site's whole breakdown: every level-1 type with each of its level-2 types (or "#") and
+// each level-3 type under those (or "#"), with the level-2 type's team, names and orders.
+const char *const kBreakdown = R"(select m.member_mid, m.gsuscode, coalesce(s.gslsucodeup, '') gslsucodeup,
+ s.gssunameup, m.gsusucode gsusucode1, m.gsusuname suname1, m.gsuorder seq1,
+ (case when trim(s.gssucode) <> '' then s.gssucode else '#' end) gsusucode2,
+ s.gssuname suname2, s.gsqty seq2, s.gsunit,
+ (case when trim(m3.gsusucode) <> '' then m3.gsusucode else '#' end) gsusucode3,
+ m3.gsusuname suname3, m3.gsuorder seq3
+ from gmsubconstup m
+ left outer join gmsubconst s on m.member_mid = s.member_mid and m.gsuscode = s.gsscode
+  and m.gsusucode = s.gslsucode
+ left outer join gmsubconstup m3 on s.member_mid = m3.member_mid and s.gsscode = m3.gsuscode
+  and s.gssucode = m3.gsusucodeup and m3.gsugubn = '3'
+ where m.member_mid = :mid and m.gsuscode = :site and m.gsugubn = '1')";
+
+const char *const kJoin = R"( d left outer join (%1) n on d.member_mid = n.member_mid
+ and d.descode = n.gsuscode and d.desucode1 = n.gsusucode1 and d.desucode2 = n.gsusucode2
+ and d.desucode3 = n.gsusucode3
+ where d.member_mid = :mid and d.descode = :site)";
+
+// Sums of a group with the unit prices as the truncated quotient of amount by quantity.
+const char *const kSums = R"(sum(d.deqty) deqty,
+ (case when sum(d.deqty) > 0 then trunc(sum(d.dekumk) / sum(d.deqty)) else 0 end) deupr,
+ sum(d.dekumk) dekumk, sum(d.debqty) debqty,
+ (case when sum(d.debqty) > 0 then trunc(sum(d.debkumk) / sum(d.debqty)) else 0 end) debupr,
+ sum(d.debkumk) debkumk)";
+
+QString join()
+{
+    return QString::fromUtf8(kJoin).arg(QString::fromUtf8(kBreakdown));
+}
+
+// The subtotal rows: "A" false for the level-1 codes not beginning with "A" (one per level-1
+// type or per team), true for the one subtotal of all "A" types.
+QString subtotalSelect(TfrmGmDemExe::Order order, bool aCodes, const QString &extra = {})
+{
+    const bool byTeam = order == TfrmGmDemExe::ByTeam;
+    QString code1, name1, seq1, team, teamName, groupBy;
+    if (aCodes) {
+        code1 = QStringLiteral("'ZZZZZZ'");
+        name1 = QStringLiteral("''");
+        seq1 = QStringLiteral("9999");
+        team = byTeam ? QStringLiteral("'9999999999'") : QStringLiteral("''");
+        teamName = QStringLiteral("''");
+        groupBy = QStringLiteral("d.member_mid, d.descode");
+    } else if (byTeam) {
+        code1 = QStringLiteral("'ZZZZZZ'");
+        name1 = QStringLiteral("max(n.gssunameup)");
+        seq1 = QStringLiteral("9999");
+        team = QStringLiteral("coalesce(n.gslsucodeup, '')");
+        teamName = QStringLiteral("max(n.gssunameup)");
+        groupBy = QStringLiteral("d.member_mid, d.descode, coalesce(n.gslsucodeup, '')");
+    } else {
+        code1 = QStringLiteral("d.desucode1");
+        name1 = QStringLiteral("max(n.suname1)");
+        seq1 = QStringLiteral("coalesce(max(n.seq1), 1)");
+        team = QStringLiteral("''");
+        teamName = QStringLiteral("''");
+        groupBy = QStringLiteral("d.member_mid, d.descode, d.desucode1");
+    }
+    return QStringLiteral("select d.member_mid, d.descode, ''::varchar(10) decode, ") + code1 +
+           QStringLiteral("::varchar(10) desucode1, 'ZZZZZZ'::varchar(10) desucode2, "
+                          "'ZZZZZZ'::varchar(10) desucode3, ") +
+           QString::fromUtf8(kSums) +
+           QStringLiteral(", null::numeric deper, ''::varchar(100) debigo, ") + name1 +
+           QStringLiteral("::varchar(40) suname1, ") + seq1 +
+           QStringLiteral("::numeric seq1, '소계'::varchar(40) suname2, ''::varchar(10) gsunit, "
+                          "9999::numeric seq2, ''::varchar(40) suname3, 9999::numeric seq3, "
+                          "0::numeric dekumksum, 0::numeric debkumksum, ") +
+           team + QStringLiteral("::varchar(10) gslsucodeup, ") + teamName +
+           QStringLiteral("::varchar(40) gssunameup from gmdemexe") + join() +
+           (aCodes ? QStringLiteral(" and substr(d.desucode1, 1, 1) = 'A'")
+                   : QStringLiteral(" and substr(d.desucode1, 1, 1) <> 'A'")) +
+           extra + QStringLiteral(" group by ") + groupBy;
+}
+
+QString linesSelect(TfrmGmDemExe::Order order)
+{
+    const bool byTeam = order == TfrmGmDemExe::ByTeam;
+    const QString team =
+        byTeam ? QStringLiteral("(case when substr(d.desucode1, 1, 1) = 'A' then '9999999999' "
+                                "else coalesce(n.gslsucodeup, '') end)::varchar(10) gslsucodeup, "
+                                "n.gssunameup::varchar(40) gssunameup")
+               : QStringLiteral("''::varchar(10) gslsucodeup, ''::varchar(40) gssunameup");
+    return QStringLiteral(
+               "select d.member_mid, d.descode, d.decode::varchar(10) decode, d.desucode1, "
+               "d.desucode2, d.desucode3, d.deqty, d.deupr, d.dekumk, d.debqty, d.debupr, "
+               "d.debkumk, d.deper, d.debigo, n.suname1::varchar(40) suname1, "
+               "coalesce(n.seq1, 1)::numeric seq1, n.suname2::varchar(40) suname2, "
+               "n.gsunit::varchar(10) gsunit, coalesce(n.seq2, 1)::numeric seq2, "
+               "n.suname3::varchar(40) suname3, "
+               "(case when n.suname3 is null then 1 else n.seq3 end)::numeric seq3, "
+               "coalesce(d.dekumk, 0)::numeric dekumksum, "
+               "coalesce(d.debkumk, 0)::numeric debkumksum, ") +
+           team + QStringLiteral(" from gmdemexe") + join();
+}
+
+// What the report prints: the rows as they are on screen, frozen for the preview.
+reports::DataSourcePtr snapshotOf(const RecordSet &rs)
+{
+    QList<reports::MemoryDataSource::Field> fields;
+    for (int i = 0; i < rs.fieldCount(); ++i) {
+        const data::FieldDef &def = rs.fieldDef(i);
+        const bool number = def.type == data::FieldType::Numeric ||
+                            def.type == data::FieldType::Integer ||
+                            def.type == data::FieldType::Float;
+        fields << reports::MemoryDataSource::Field{
+            def.name, number ? reports::FieldType::Number : reports::FieldType::Text};
+    }
+    auto source = std::make_shared<reports::MemoryDataSource>(fields);
+    for (int row = 0; row < rs.recordCount(); ++row) {
+        const data::Record record = rs.record(row);
+        QVariantList values;
+        for (const auto &f : std::as_const(fields))
+            values << record.value(f.first);
+        source->addRow(values);
+    }
+    return source;
+}
+
+} // namespace
+
+TfrmGmDemExe::TfrmGmDemExe(QWidget *parent) : WorkWindow(QStringLiteral("TfrmGmDemExe"), parent)
+{
+    setWindowTitle(QStringLiteral("전체실행"));
+    cdsGmDemExe = new RecordSet(QStringLiteral("cdsGmDemExe"), this);
+    cdsGmDemExe->setProviderName(kProvider);
+    cdsGmDemExeSum = new RecordSet(QStringLiteral("cdsGmDemExeSum"), this);
+    cdsGmDemExeSum->setProviderName(QStringLiteral("dstpGmDemExeSum"));
+    cdstSql = new RecordSet(QStringLiteral("cdstSql"), this);
+    cdstSql->setProviderName(kFindProvider);
+    buildControls();
+
+    writer = new ChangeSetWriter(this, cdsGmDemExe, QStringLiteral("gmdemexe"), kKeys,
+                                 dgrdGmDemExe);
+    // Lines are made by the window; the user neither adds nor removes them.
+    cdsGmDemExe->setOnNewRecord([](RecordSet &) { throw data::Abort(); });
+    cdsGmDemExe->setBeforeDelete([](RecordSet &) { throw data::Abort(); });
+    cdsGmDemExe->setBeforePost([this](RecordSet &rs) { beforePost(rs); });
+    connect(cdsGmDemExe, &RecordSet::rowChanged, this, &TfrmGmDemExe::onFieldEdited);
+    connect(cdsGmDemExe, &RecordSet::afterPost, this, [this] { showTotals(); });
+
+    subtotals = new SubtotalRows(dgrdGmDemExe, QStringLiteral("desucode2"), kSubtotalCode,
+                                 kSubtotalRefused);
+    subtotals->setMatchFields({QStringLiteral("desucode1"), QStringLiteral("desucode2"),
+                               QStringLiteral("desucode3"), QStringLiteral("seq1"),
+                               QStringLiteral("seq2"), QStringLiteral("seq3"),
+                               QStringLiteral("gslsucodeup")});
+    subtotals->setCopyFields(kFigures);
+    subtotals->setGroupReader([this](RecordSet &fresh) { return readGroupSubtotal(fresh); });
+    subtotals->setSuspend([this](bool on) {
+        m_suspended = on;
+        writer->setSendAfterPost(!on);
+    });
+    writer->setReread([this] { readList(); });
+    writer->setAfterSend([this] { subtotals->refresh(); });
+
+    pull = new AggregationPanel(this, this);
+    pull->setProvider(kFindProvider);
+    pull->setHasData([this] { return cdsGmDemExe->isActive(); });
+    pull->setNoDataText(kNoList);
+    pull->setDoneText(kDone);
+    pull->setAfterRun([this] { readList(); });
+
+    print = new PrintAction(this, pnlPrint);
+    print->setReport(QStringLiteral("11010"), reports::TfrmGMQ11010::title,
+                     reports::TfrmGMQ11010::code);
+    print->setTitle([] { return reports::TfrmGMQ11010::title; });
+    print->setArguments([this] { return reportContext().arguments(); });
+    excel = new ExcelAction(this, dgrdGmDemExe, [this] { return excelBaseName(); });
+
+    bindEditable(dgrdGmDemExe);
+    bindEditable(btnExe);
+
+    connect(site, &SiteSelector::siteChanged, this, [this] { guarded([this] { readList(); }); });
+    connect(rbsucode, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            guarded([this] { readList(); });
+    });
+    connect(rbBubun, &QRadioButton::toggled, this, [this](bool on) {
+        if (on)
+            guarded([this] { readList(); });
+    });
+    connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { btnExeClick(); }); });
+    connect(btnSum, &QPushButton::clicked, this, [this] { guarded([this] { btnSumClick(); }); });
+    connect(btnExcel, &QPushButton::clicked, this,
+            [this] { guarded([this] { btnExcelClick(); }); });
+    connect(btnPrt, &QPushButton::clicked, this, [this] { guarded([this] { btnPrtClick(); }); });
+    connect(bbtnClose, &QPushButton::clicked, this, [this] {
+        if (auto *sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
+            sub->close();
+        else
+            close();
+    });
+    site->applySession();
+}
+
+TfrmGmDemExe::~TfrmGmDemExe() = default;
+
+void TfrmGmDemExe::buildControls()
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *top = new QFrame(this);
+    auto *topLayout = new QHBoxLayout(top);
+    site = new SiteSelector(this, top);
+    topLayout->addWidget(site);
+    topLayout->addWidget(new QLabel(QStringLiteral("조  회"), top));
+    Edit1 = new QLineEdit(top);
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    topLayout->addWidget(Edit1);
+    rbsucode = new QRadioButton(QStringLiteral("공종순"), top);
+    rbsucode->setObjectName(QStringLiteral("rbsucode"));
+    rbsucode->setChecked(true);
+    rbBubun = new QRadioButton(QStringLiteral("부분책임순"), top);
+    rbBubun->setObjectName(QStringLiteral("rbBubun"));
+    topLayout->addWidget(rbsucode);
+    topLayout->addWidget(rbBubun);
+    topLayout->addStretch();
+    layout->addWidget(top);
+
+    dgrdGmDemExe = new RecordSetGrid(this);
+    dgrdGmDemExe->setObjectName(QStringLiteral("dgrdGmDemExe"));
+    auto col = [](const QString &f, const QString &t, int w, bool ro = false) {
+        GridColumn c;
+        c.fieldName = f;
+        c.title = t;
+        c.width = w;
+        c.readOnly = ro;
+        return c;
+    };
+    dgrdGmDemExe->setColumns({col("suname1", "공종명", 91, true),
+                              col("suname2", "세부공종", 100, true),
+                              col("suname3", "상세공종", 100, true),
+                              col("gsunit", "단위", 32, true), col("deqty", "실행 수량", 54),
+                              col("deupr", "실행 단가", 78), col("dekumk", "실행 금액", 93),
+                              col("debqty", "직영 / 부분수량", 49),
+                              col("debupr", "직영/ 부분단가", 80),
+                              col("debkumk", "    직영/ 부분금액", 93),
+                              col("debigo", "비고", 100)});
+    dgrdGmDemExe->setRecordSet(cdsGmDemExe);
+    layout->addWidget(dgrdGmDemExe, 3);
+
+    auto *totals = new QHBoxLayout;
+    lblTotal = new QLabel(QStringLiteral("현장계"), this);
+    aggexesum = new QLineEdit(this);
+    aggexesum->setObjectName(QStringLiteral("aggexesum"));
+    aggexesum->setReadOnly(true);
+    aggexesum->setAlignment(Qt::AlignRight);
+    aggsum = new QLineEdit(this);
+    aggsum->setObjectName(QStringLiteral("aggsum"));
+    aggsum->setReadOnly(true);
+    aggsum->setAlignment(Qt::AlignRight);
+    totals->addStretch();
+    totals->addWidget(lblTotal);
+    totals->addWidget(aggexesum);
+    totals->addWidget(aggsum);
+    layout->addLayout(totals);
+
+    dgrdGmDemSum = new RecordSetGrid(this);
+    dgrdGmDemSum->setObjectName(QStringLiteral("dgrdGmDemSum"));
+    dgrdGmDemSum->setColumns({col("gssunameup", "공종명", 281, true),
+                              col("deqty", "실행 수량", 54, true),
+                              col("deupr", "실행 단가", 78, true),
+                              col("dekumk", "실행 금액", 93, true),
+                              col("debqty", "직영 / 부분수량", 49, true),
+                              col("debupr", "직영/ 부분단가", 80, true),
+                              col("debkumk", "    직영/ 부분금액", 93, true),
+                              col("bigo", "비고", 155, true)});
+    dgrdGmDemSum->setRecordSet(cdsGmDemExeSum);
+    dgrdGmDemSum->setReadOnly(true);
+    dgrdGmDemSum->hide();
+    layout->addWidget(dgrdGmDemSum, 1);
+
+    pnlPrint = new PrintPanel(this);
+    pnlPrint->hide();
+    layout->addWidget(pnlPrint);
+
+    auto *buttons = new QHBoxLayout;
+    auto button = [this, buttons](const QString &name, const QString &text) {
+        auto *b = new QPushButton(text, this);
+        b->setObjectName(name);
+        buttons->addWidget(b);
+        return b;
+    };
+    buttons->addStretch();
+    btnExe = button(QStringLiteral("btnExe"), QStringLiteral("   부분책임    계약집계"));
+    btnSum = button(QStringLiteral("btnSum"), kSumShow);
+    btnExcel = button(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"));
+    btnPrt = button(QStringLiteral("btnPrt"), QStringLiteral("출력"));
+    bbtnClose = button(QStringLiteral("bbtnClose"), QStringLiteral("작업종료"));
+    layout->addLayout(buttons);
+    pnlPrint->setWindowParts({top, dgrdGmDemExe, dgrdGmDemSum});
+}
+
+TfrmGmDemExe::Order TfrmGmDemExe::order() const
+{
+    return rbBubun->isChecked() ? ByTeam : ByWorkType;
+}
+
+void TfrmGmDemExe::setOrder(Order order)
+{
+    (order == ByTeam ? rbBubun : rbsucode)->setChecked(true);
+}
+
+QString TfrmGmDemExe::breakdownSelect() const
+{
+    return QString::fromUtf8(kBreakdown);
+}
+
+Sql TfrmGmDemExe::listCommand(Order order) const
+{
+    const QString orderBy =
+        order == ByWorkType
+            ? QStringLiteral(" order by desucode1, desucode2, desucode3")
+            : QStringLiteral(" order by gslsucodeup, seq1, desucode1, seq2, desucode2, seq3, "
+                             "desucode3");
+    Sql sql(QStringLiteral("select * from (") + linesSelect(order) +
+            QStringLiteral("\nunion all\n") + subtotalSelect(order, false) +
+            QStringLiteral("\nunion all\n") + subtotalSelect(order, true) +
+            QStringLiteral(") a") + orderBy);
+    sql.bind(QStringLiteral("mid"), session().memberId);
+    sql.bind(QStringLiteral("site"), site->siteCode());
+    return sql;
+}
+
+Sql TfrmGmDemExe::groupSubtotalCommand(Order order) const
+{
+    const QString code1 = cdsGmDemExe->fieldByName(QStringLiteral("desucode1")).asString();
+    const bool aCode = code1.startsWith(u'A');
+    QString extra;
+    if (!aCode)
+        extra = order == ByWorkType ? QStringLiteral(" and d.desucode1 = :code1")
+                                    : QStringLiteral(" and coalesce(n.gslsucodeup, '') = :team");
+    Sql sql(subtotalSelect(order, aCode, extra));
+    sql.bind(QStringLiteral("mid"), session().memberId);
+    sql.bind(QStringLiteral("site"), site->siteCode());
+    if (!aCode) {
+        if (order == ByWorkType)
+            sql.bind(QStringLiteral("code1"), code1);
+        else
+            sql.bind(QStringLiteral("team"),
+                     cdsGmDemExe->fieldByName(QStringLiteral("gslsucodeup")).asString());
+    }
+    return sql;
+}
+
+Sql TfrmGmDemExe::teamSummaryCommand() const
+{
+    Sql sql(QStringLiteral("select d.member_mid, d.descode, ") + QString::fromUtf8(kSums) +
+            QStringLiteral(", n.gslsucodeup, (case when coalesce(n.gssunameup, '') <> '' then "
+                           "n.gssunameup else '간접비' end)::varchar(40) gssunameup, "
+                           "''::varchar(10) bigo from gmdemexe d left outer join "
+                           "(select m.member_mid, m.gsuscode, m.gsusucode gsusucode1, "
+                           "s.gssucode gsusucode2, s.gslsucodeup, s.gssunameup "
+                           "from gmsubconstup m join gmsubconst s on m.member_mid = s.member_mid "
+                           "and m.gsuscode = s.gsscode and m.gsusucode = s.gslsucode "
+                           "where m.member_mid = :mid and m.gsuscode = :site and "
+                           "m.gsugubn = '1') n on d.member_mid = n.member_mid and "
+                           "d.descode = n.gsuscode and d.desucode1 = n.gsusucode1 and "
+                           "d.desucode2 = n.gsusucode2 "
+                           "where d.member_mid = :mid and d.descode = :site "
+                           "group by d.member_mid, d.descode, n.gslsucodeup, n.gssunameup "
+                           "order by n.gslsucodeup"));
+    sql.bind(QStringLiteral("mid"), session().memberId);
+    sql.bind(QStringLiteral("site"), site->siteCode());
+    return sql;
+}
+
+Sql TfrmGmDemExe::contractPullCommand() const
+{
+    Sql sql(QStringLiteral(
+        "update gmdemexe b set debqty = a.bcqty, debupr = a.bcupr, debkumk = a.bckumk "
+        "from (select d.member_mid, d.bcscode, d.bccode, d.bcsucode1, d.bcsucode2, d.bcsucode3, "
+        "sum(d.bcqty) bcqty, sum(d.bcupr) bcupr, sum(d.bckumk) bckumk from gmbucon d "
+        "left outer join (select m.member_mid, m.gsuscode, s.gslsucodeup, "
+        "m.gsusucode gsusucode1, s.gssucode gsusucode2, "
+        "(case when trim(m3.gsusucode) <> '' then m3.gsusucode else '#' end) gsusucode3 "
+        "from gmsubconstup m join gmsubconst s on m.member_mid = s.member_mid "
+        "and m.gsuscode = s.gsscode and m.gsusucode = s.gslsucode "
+        "left outer join gmsubconstup m3 on s.member_mid = m3.member_mid "
+        "and s.gsscode = m3.gsuscode and s.gssucode = m3.gsusucodeup and m3.gsugubn = '3' "
+        "where m.member_mid = :mid and m.gsuscode = :site and m.gsugubn = '1' "
+        "and coalesce(s.gslsucodeup, '') <> '') n on d.member_mid = n.member_mid "
+        "and d.bcscode = n.gsuscode and d.bccode = n.gslsucodeup "
+        "and d.bcsucode1 = n.gsusucode1 and d.bcsucode2 = n.gsusucode2 "
+        "and d.bcsucode3 = n.gsusucode3 "
+        "where d.member_mid = :mid and d.bcscode = :site "
+        "group by d.member_mid, d.bcscode, d.bccode, d.bcsucode1, d.bcsucode2, d.bcsucode3) a "
+        "where b.member_mid = a.member_mid and b.descode = a.bcscode and b.decode = a.bccode "
+        "and b.desucode1 = a.bcsucode1 and b.desucode2 = a.bcsucode2 "
+        "and b.desucode3 = a.bcsucode3 and b.member_mid = :mid and b.descode = :site"));
+    sql.bind(QStringLiteral("mid"), session().memberId);
+    sql.bind(QStringLiteral("site"), site->siteCode());
+    return sql;
+}
+
+void TfrmGmDemExe::formatFields(RecordSet &rs)
+{
+    for (const QString &f : {QStringLiteral("deqty"), QStringLiteral("debqty")})
+        if (rs.findField(f).isValid())
+            rs.fieldByName(f).setDisplayFormat(kQtyFormat);
+    for (const QString &f : {QStringLiteral("deupr"), QStringLiteral("dekumk"),
+                             QStringLiteral("debupr"), QStringLiteral("debkumk")})
+        if (rs.findField(f).isValid())
+            rs.fieldByName(f).setDisplayFormat(kAmountFormat);
+    if (rs.findField(QStringLiteral("deper")).isValid())
+        rs.fieldByName(QStringLiteral("deper")).setDisplayFormat(QStringLiteral("###,###.##"));
+}
+
+void TfrmGmDemExe::readList()
+{
+    if (!site->hasSite())
+        return;
+    // What is waiting goes first, so that the completion and the list see it.
+    if (cdsGmDemExe->isActive() && !writer->postAndSend())
+        return;
+
+    const QVariantHash values{{QStringLiteral("mid"), session().memberId},
+                              {QStringLiteral("site"), site->siteCode()}};
+    KeyRowCompleter keys(connection(), kFindProvider);
+    KeyRowCompleter::Pass pass;
+    pass.table = QStringLiteral("gmdemexe");
+    pass.keyColumns = kKeys;
+    pass.wanted = QStringLiteral("select b.member_mid, b.gsuscode, b.gslsucodeup, b.gsusucode1, "
+                                 "b.gsusucode2, b.gsusucode3 from (") +
+                  breakdownSelect() + QStringLiteral(") b");
+    pass.existing = QStringLiteral(
+        "select member_mid, descode, coalesce(decode, '')::varchar(10), desucode1, desucode2, "
+        "desucode3 from gmdemexe where member_mid = :mid and descode = :site");
+    pass.removeOrphans = true;
+    keys.addPass(pass);
+    keys.run(values);
+
+    data::OpenRemote(connection(), *cdsGmDemExe, kProvider, listCommand(order()));
+    if (cdsGmDemExe->isActive())
+        formatFields(*cdsGmDemExe);
+    if (dgrdGmDemSum->isVisible())
+        data::OpenRemote(connection(), *cdsGmDemExeSum, cdsGmDemExeSum->providerName(),
+                         teamSummaryCommand());
+    showTotals();
+}
+
+void TfrmGmDemExe::showTotals()
+{
+    const bool open = cdsGmDemExe->isActive() &&
+                      cdsGmDemExe->findField(QStringLiteral("dekumksum")).isValid();
+    aggexesum->setText(open ? FormatMask(cdsGmDemExe->sum(QStringLiteral("dekumksum")), kAmountFormat)
+                            : QString());
+    aggsum->setText(open ? FormatMask(cdsGmDemExe->sum(QStringLiteral("debkumksum")), kAmountFormat)
+                         : QString());
+}
+
+void TfrmGmDemExe::onFieldEdited(int row)
+{
+    if (m_calculating || m_suspended || row != cdsGmDemExe->currentRow() ||
+        cdsGmDemExe->state() == RecordSet::State::Browse)
+        return;
+    m_calculating = true;
+    auto reset = qScopeGuard([this] { m_calculating = false; });
+    // The amount follows quantity × unit price, cut toward zero to a whole won, whenever one of
+    // the two changes; an amount typed by hand stays until then.
+    auto follow = [this](const QString &qty, const QString &upr, const QString &amount) {
+        const data::Field q = cdsGmDemExe->fieldByName(qty);
+        const data::Field u = cdsGmDemExe->fieldByName(upr);
+        const QString key = q.asString() + u'|' + u.asString();
+        const QString seen = cdsGmDemExe->property(qPrintable(amount + "_seen")).toString();
+        if (key == seen)
+            return;
+        cdsGmDemExe->setProperty(qPrintable(amount + "_seen"), key);
+        if (seen.isEmpty() && q.value() == q.oldValue() && u.value() == u.oldValue())
+            return;
+        cdsGmDemExe->fieldByName(amount).setAsDecimal(TruncNumber(q.asDecimal() * u.asDecimal()));
+    };
+    follow(QStringLiteral("deqty"), QStringLiteral("deupr"), QStringLiteral("dekumk"));
+    follow(QStringLiteral("debqty"), QStringLiteral("debupr"), QStringLiteral("debkumk"));
+}
+
+void TfrmGmDemExe::beforePost(RecordSet &rs)
+{
+    if (rs.fieldByName(QStringLiteral("desucode2")).asString() == kSubtotalCode)
+        return; // the subtotal copy, shown only
+    for (const QString &f : kFigures)
+        if (rs.fieldByName(f).isNull())
+            rs.fieldByName(f).setAsDecimal(Decimal());
+    rs.fieldByName(QStringLiteral("dekumksum"))
+        .setValue(rs.fieldByName(QStringLiteral("dekumk")).value());
+    rs.fieldByName(QStringLiteral("debkumksum"))
+        .setValue(rs.fieldByName(QStringLiteral("debkumk")).value());
+    rs.setProperty("dekumk_seen", QVariant());
+    rs.setProperty("debkumk_seen", QVariant());
+}
+
+bool TfrmGmDemExe::readGroupSubtotal(RecordSet &fresh)
+{
+    fresh.setConnection(&connection());
+    fresh.setProviderName(QStringLiteral("dstpGmDemExeSum1"));
+    fresh.setCommandText(groupSubtotalCommand(order()));
+    fresh.open();
+    return fresh.isActive() && !fresh.isEmpty();
+}
+
+void TfrmGmDemExe::btnExeClick()
+{
+    if (!cdsGmDemExe->isActive()) {
+        MsgBox(kNoList, QString(), mbOk);
+        return;
+    }
+    if (order() == ByTeam) {
+        MsgBox(kOnlyByWorkType, QString(), mbOk);
+        return;
+    }
+    if (!writer->postAndSend())
+        return;
+    pull->run(kPullQuestion, kPullCaption, {contractPullCommand()});
+}
+
+void TfrmGmDemExe::btnSumClick()
+{
+    if (btnSum->text().contains(QStringLiteral("닫기"))) {
+        dgrdGmDemSum->hide();
+        btnSum->setText(kSumShow);
+        return;
+    }
+    btnSum->setText(kSumClose);
+    dgrdGmDemSum->show();
+    if (site->hasSite()) {
+        data::OpenRemote(connection(), *cdsGmDemExeSum, cdsGmDemExeSum->providerName(),
+                         teamSummaryCommand());
+        if (cdsGmDemExeSum->isActive())
+            formatFields(*cdsGmDemExeSum);
+    }
+}
+
+QString TfrmGmDemExe::excelBaseName() const
+{
+    return site->siteName() + QStringLiteral("_기성현황보고");
+}
+
+void TfrmGmDemExe::btnExcelClick()
+{
+    if (!writer->postAndSend())
+        return;
+    excel->run();
+}
+
+void TfrmGmDemExe::btnPrtClick()
+{
+    if (!writer->postAndSend())
+        return;
+    print->run();
+}
+
+reports::GMQ11010Context TfrmGmDemExe::reportContext() const
+{
+    reports::GMQ11010Context c;
+    c.siteCode = site->siteCode();
+    c.siteName = site->siteName();
+    c.lines = snapshotOf(*cdsGmDemExe);
+    return c;
+}
+
+} // namespace qx::modules

@@ -1,0 +1,118 @@
+#include "AggregationPanel.h"
+
+#include "CommonProcs.h"
+#include "DataErrors.h"
+#include "Remote.h"
+#include "WorkWindow.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qx::modules {
+
+AggregationPanel::AggregationPanel(WorkWindow *window, QWidget *parent)
+    : QFrame(parent), m_window(window), m_provider(data::kDefaultProvider)
+{
+    setObjectName(QStringLiteral("pnlAgg"));
+    setFrameShape(QFrame::Panel);
+    auto *layout = new QVBoxLayout(this);
+    m_boxLayout = new QVBoxLayout;
+    layout->addLayout(m_boxLayout);
+    auto *buttons = new QHBoxLayout;
+    btnRun = new QPushButton(kCaption, this);
+    btnRun->setObjectName(QStringLiteral("btnAggRun"));
+    btnCancel = new QPushButton(QStringLiteral("취소"), this);
+    btnCancel->setObjectName(QStringLiteral("btnAggCancel"));
+    buttons->addWidget(btnRun);
+    buttons->addWidget(btnCancel);
+    layout->addLayout(buttons);
+    connect(btnRun, &QPushButton::clicked, this, [this] { WorkWindow::guarded([this] { execute(); }); });
+    connect(btnCancel, &QPushButton::clicked, this, &AggregationPanel::closePanel);
+    hide();
+}
+
+QCheckBox *AggregationPanel::addBox(const QString &caption, Commands commands)
+{
+    auto *box = new QCheckBox(caption, this);
+    m_boxLayout->addWidget(box);
+    m_boxes << box;
+    m_commands << std::move(commands);
+    return box;
+}
+
+bool AggregationPanel::open()
+{
+    if (m_hasData && !m_hasData()) {
+        MsgBox(m_noData, QString(), mbOk);
+        return false;
+    }
+    if (m_window)
+        m_window->setPanelOpen(true);
+    show();
+    raise();
+    return true;
+}
+
+void AggregationPanel::closePanel()
+{
+    hide();
+    if (m_window)
+        m_window->setPanelOpen(false);
+}
+
+bool AggregationPanel::execute()
+{
+    QList<data::Sql> commands;
+    bool ticked = false;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        if (!m_boxes.at(i)->isChecked())
+            continue;
+        ticked = true;
+        if (m_commands.at(i))
+            commands << m_commands.at(i)();
+    }
+    if (!ticked) {
+        MsgBox(kNothingTicked, kCaption, mbOk);
+        return false;
+    }
+    if (MsgBox(kQuestion, kCaption, mbYesNo | mbIconQuestion) != idYes)
+        return false;
+    const bool ran = runCommands(commands);
+    if (ran && !m_keepOpen)
+        closePanel();
+    return ran;
+}
+
+bool AggregationPanel::run(const QString &question, const QString &caption,
+                           const QList<data::Sql> &commands)
+{
+    if (m_hasData && !m_hasData()) {
+        MsgBox(m_noData, QString(), mbOk);
+        return false;
+    }
+    if (MsgBox(question, caption, mbYesNo | mbIconQuestion) != idYes)
+        return false;
+    return runCommands(commands);
+}
+
+bool AggregationPanel::runCommands(const QList<data::Sql> &commands)
+{
+    if (!m_window)
+        return false;
+    try {
+        // One request, one transaction: the figures of the boxes come in together or not at all.
+        if (!commands.isEmpty())
+            data::ExecRemote(m_window->connection(), commands, m_provider);
+    } catch (const data::RemoteError &e) {
+        MsgBox(e.message(), kCaption, mbOk | mbIconError);
+        return false;
+    }
+    MsgBox(m_done, QString(), mbOk);
+    if (m_after)
+        m_after();
+    return true;
+}
+
+} // namespace qx::modules
