@@ -204,15 +204,12 @@ TfrmGmJunInOut::TfrmGmJunInOut(QWidget *parent)
     excel = new ExcelAction(this, dgrdList, [this] { return excelBaseName(); });
     excel->setStaleCheck(stale);
 
-    // One rule decides whether lines and receipts may change; a read-only right also takes the
-    // site panel, as it always did.
+    // One rule decides whether lines and receipts may change. A read-only right still lets the
+    // person choose a site and a month to look at: reading is what that right is for.
     bindEditable(dgrdList);
     bindEditable(actAttach);
     bindEditable(actDeletePhoto);
-    bindEditable([this](bool) {
-        site->setEnabled(!hasReadOnlyRight());
-        actErrorDelete->setEnabled(!hasReadOnlyRight());
-    });
+    bindEditable([this](bool) { actErrorDelete->setEnabled(!hasReadOnlyRight()); });
 
     period->setFromSessionToday();
     site->applySession();

@@ -575,8 +575,7 @@ void TestGmJunInOut::readOnlyRightBlocksLinesAndImages()
     exec("delete from menulimit where puser_puid = 'PARKJS' and mncode = 'GmJunInOut'");
     QVERIFY(w);
     QVERIFY(w->hasReadOnlyRight());
-    QVERIFY(!w->site->isEnabled());
-    // The test picks the site the disabled panel cannot.
+    QVERIFY(w->site->isEnabled()); // looking is allowed: a head-office reader picks any site
     search(w, kSite, 2028, 2);
     QCOMPARE(w->cdstGmJunInOut->recordCount(), 1);
     QVERIFY(w->dgrdList->isReadOnly());
