@@ -1,6 +1,7 @@
 #include "ModuleWindows.h"
 
 #include "AdvanceWindows.h"
+#include "BaseWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -10,6 +11,7 @@ void RegisterModuleWindows(WindowRegistry &registry)
     // One line per module as it arrives, e.g. registerAdvanceWindows(registry);
     Q_UNUSED(registry);
     qx::modules::registerAdvanceWindows(registry);
+    qx::modules::base::registerBaseWindows(registry);
 }
 
 } // namespace qx::app

@@ -113,24 +113,20 @@ bool ChangeSetWriter::send()
     for (const data::ApplyRowResult &r : std::as_const(result.rows)) {
         if (r.ok)
             continue;
-        if (r.kind == data::ChangeKind::Delete) {
-            deleteTexts << textOf(r.error);
-            continue;
-        }
         if (r.error.conflict && !conflict)
             conflict = &r;
+        if (r.kind == data::ChangeKind::Delete) {
+            if (!r.error.conflict)
+                deleteTexts << textOf(r.error);
+            continue;
+        }
         if (!rowToEdit)
             rowToEdit = &r;
     }
 
-    if (!deleteTexts.isEmpty()) {
-        MsgBox(deleteTexts.join(u'\r'), caption(), mbOk | mbIconError);
-        // With nothing else waiting, undoing the deletion brings the row back on screen, so
-        // the grid does not pretend it is gone.
-        if (!rowToEdit)
-            m_set->cancelUpdates();
-    }
     if (conflict) {
+        // Someone else changed or deleted the row meanwhile: the own change cannot simply go
+        // again, so the user chooses between the data as it is now and staying on the row.
         if (MsgBox(textOf(conflict->error) + u'\r' + kConflictText, kConflictCaption,
                    mbYesNo | mbIconQuestion) == idYes) {
             m_set->cancelUpdates();
@@ -138,9 +134,17 @@ bool ChangeSetWriter::send()
                 m_reread();
             return false;
         }
-        rowToEdit = conflict;
+        if (conflict->kind != data::ChangeKind::Delete)
+            rowToEdit = conflict;
     } else if (rowToEdit) {
         MsgBox(textOf(rowToEdit->error), caption(), mbOk | mbIconError);
+    }
+    if (!deleteTexts.isEmpty()) {
+        MsgBox(deleteTexts.join(u'\r'), caption(), mbOk | mbIconError);
+        // With nothing else waiting, undoing the deletion brings the row back on screen, so
+        // the grid does not pretend it is gone.
+        if (!rowToEdit && !conflict)
+            m_set->cancelUpdates();
     }
     if (rowToEdit && m_set->gotoBookmark(rowToEdit->bookmark))
         m_set->edit();

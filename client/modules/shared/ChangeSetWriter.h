@@ -72,8 +72,8 @@ public:
     bool postAndSend();
 
     // Conflict texts.
-    static inline const QString kConflictText = QStringLiteral(
-        "다른 사용자가 먼저 변경하거나 삭제한 자료입니다.\r자료를 다시 조회하시겠습니까?");
+    // The server's own text says what happened; this asks what to do about it.
+    static inline const QString kConflictText = QStringLiteral("자료를 다시 조회하시겠습니까?");
     static inline const QString kConflictCaption = QStringLiteral("저장오류");
 
 private:
