@@ -19,13 +19,27 @@ RecordSetModel::RecordSetModel(RecordSet *recordSet, QObject *parent)
     connect(m_set, &RecordSet::rowAboutToBeInserted, this,
             [this](int row) { beginInsertRows({}, row, row); });
     connect(m_set, &RecordSet::rowInserted, this, [this] { endInsertRows(); });
-    connect(m_set, &RecordSet::rowAboutToBeRemoved, this,
-            [this](int row) { beginRemoveRows({}, row, row); });
-    connect(m_set, &RecordSet::rowRemoved, this, [this] { endRemoveRows(); });
+    // While the record set takes a row out or moves one, the view moves its current index off
+    // the row by itself (inside beginRemoveRows, when the row is still there and may still be
+    // a new or edited one). That move is the view following the record set, not the user
+    // choosing a row: passed on it would post the very row being cancelled or deleted. The
+    // record set tells where its current row ends up once it is done, and the view follows.
+    connect(m_set, &RecordSet::rowAboutToBeRemoved, this, [this](int row) {
+        ++m_restructuring;
+        beginRemoveRows({}, row, row);
+    });
+    connect(m_set, &RecordSet::rowRemoved, this, [this] {
+        endRemoveRows();
+        --m_restructuring;
+    });
     connect(m_set, &RecordSet::rowAboutToBeMoved, this, [this](int from, int to) {
+        ++m_restructuring;
         beginMoveRows({}, from, from, {}, to > from ? to + 1 : to);
     });
-    connect(m_set, &RecordSet::rowMoved, this, [this] { endMoveRows(); });
+    connect(m_set, &RecordSet::rowMoved, this, [this] {
+        endMoveRows();
+        --m_restructuring;
+    });
     connect(m_set, &RecordSet::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
@@ -179,7 +193,7 @@ void RecordSetModel::attachSelectionModel(QItemSelectionModel *selection)
         return;
     connect(selection, &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
-                if (m_syncing || !current.isValid())
+                if (m_syncing || m_restructuring > 0 || !current.isValid())
                     return;
                 setCurrentRow(current.row());
             });

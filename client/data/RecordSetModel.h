@@ -12,7 +12,8 @@ namespace qx::data {
 // per visible field in field order, titles from the display labels, cells by the display
 // formats, numbers aligned right. With a selection model attached, the view's current row and
 // the record set's current row follow each other; moving off an edited row posts it, and a
-// refused post keeps the view on that row.
+// refused post keeps the view on that row. When the record set itself takes a row away (a new
+// row cancelled, a row deleted), the view only follows: nothing is posted on the way.
 class RecordSetModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -56,6 +57,7 @@ private:
     std::vector<int> m_columns; // visible field indexes
     bool m_readOnly = false;
     bool m_syncing = false;
+    int m_restructuring = 0; // inside a removal or move of rows announced by the record set
     QPointer<QItemSelectionModel> m_selection;
 };
 

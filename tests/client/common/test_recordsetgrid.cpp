@@ -137,6 +137,9 @@ private slots:
     void enterMovesToTheNextCell();
     void enterInTheEditorCommitsAndMovesOn();
     void refusedPostKeepsTheRowInEdit();
+    void cancelledNewRowIsNotPosted();
+    void escOnANewRowGivesItUpWithoutPosting();
+    void cancelledEditReturnsToTheOriginalWithoutPosting();
     void readOnlySwitch();
     void subtotalRowsArePaintedAndRefuseEdits();
     void spreadsheetGridColumns();
@@ -395,6 +398,149 @@ void TestRecordSetGrid::refusedPostKeepsTheRowInEdit()
     grid.setCurrentIndex(cell(grid, 1, "amount"));
     QCOMPARE(rs.recNo(), 2);
     QCOMPARE(rs.changeCount(), 0);
+}
+
+namespace {
+
+// A before-post check that counts its calls and refuses every row with a message, as the
+// windows' checks do: any post of a row being given up shows up in the count and, through the
+// message, as a prompt no script expects.
+struct CountingCheck
+{
+    int calls = 0;
+    void install(RecordSet &rs)
+    {
+        rs.setBeforePost([this](RecordSet &) {
+            ++calls;
+            throw data::Abort(u"금액을 확인하세요."_qs);
+        });
+    }
+};
+
+} // namespace
+
+void TestRecordSetGrid::cancelledNewRowIsNotPosted()
+{
+    PromptScript unexpected;
+    RecordSet rs("cdstSummary");
+    fill(rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(&rs);
+    addSummaryColumns(grid);
+    grid.resize(500, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    CountingCheck check;
+    check.install(rs);
+
+    // A new line in the middle of the list, as the window's add button starts one.
+    grid.setCurrentIndex(cell(grid, 1, "amount"));
+    rs.append();
+    QCOMPARE(rs.recordCount(), 4);
+    QCOMPARE(grid.currentIndex().row(), 3);
+    QVERIFY(grid.model()->setData(cell(grid, 3, "amount"), u"5"_qs));
+    QCOMPARE(rs.state(), RecordSet::State::Insert);
+
+    // Given up by the window while the grid shows it: no check, no message, and the grid is on
+    // the row the record set went back to.
+    rs.cancel();
+    QCOMPARE(check.calls, 0);
+    QCOMPARE(rs.state(), RecordSet::State::Browse);
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(rs.changeCount(), 0);
+    QCOMPARE(rs.recNo(), 2);
+    QCOMPARE(grid.currentIndex().row(), 1);
+
+    // The same for a new line at the bottom: the neighbour above becomes current.
+    grid.setCurrentIndex(cell(grid, 2, "amount"));
+    rs.append();
+    QVERIFY(grid.model()->setData(cell(grid, 3, "amount"), u"7"_qs));
+    rs.deleteRecord(); // a new row deleted is a new row given up
+    QCOMPARE(check.calls, 0);
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.recNo(), 3);
+    QCOMPARE(grid.currentIndex().row(), 2);
+    QCOMPARE(rs.changeCount(), 0);
+
+    // The grid still follows the user afterwards, and the check still guards real posts.
+    grid.setCurrentIndex(cell(grid, 0, "amount"));
+    QCOMPARE(rs.recNo(), 1);
+    QCOMPARE(check.calls, 0);
+}
+
+void TestRecordSetGrid::escOnANewRowGivesItUpWithoutPosting()
+{
+    PromptScript unexpected;
+    RecordSet rs("cdstSummary");
+    fill(rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(&rs);
+    addSummaryColumns(grid);
+    grid.resize(500, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    CountingCheck check;
+    check.install(rs);
+
+    grid.setCurrentIndex(cell(grid, 0, "amount"));
+    rs.append();
+    QCOMPARE(grid.currentIndex().row(), 3);
+    grid.setCurrentIndex(cell(grid, 3, "amount"));
+    QLineEdit *editor = openEditor(grid);
+    QVERIFY(editor);
+    editor->setText(u"5"_qs);
+    QTest::keyClick(editor, Qt::Key_Return); // typed into the row, still on it
+    QCOMPARE(rs.state(), RecordSet::State::Insert);
+    QCOMPARE(rs.fieldByName("amount").asString(), u"5"_qs);
+    QVERIFY(!grid.isEditingCell());
+
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    QCOMPARE(check.calls, 0);
+    QCOMPARE(rs.state(), RecordSet::State::Browse);
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(rs.changeCount(), 0);
+    QCOMPARE(rs.recNo(), 1);
+    QCOMPARE(grid.currentIndex().row(), 0);
+    QCOMPARE(rs.fieldByName("amount").asString(), u"1234567"_qs);
+}
+
+void TestRecordSetGrid::cancelledEditReturnsToTheOriginalWithoutPosting()
+{
+    PromptScript unexpected;
+    RecordSet rs("cdstSummary");
+    fill(rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(&rs);
+    addSummaryColumns(grid);
+    grid.resize(500, 200);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    CountingCheck check;
+    check.install(rs);
+
+    // Given up by the window.
+    QVERIFY(grid.model()->setData(cell(grid, 1, "amount"), u"5"_qs));
+    QCOMPARE(rs.state(), RecordSet::State::Edit);
+    rs.cancel();
+    QCOMPARE(check.calls, 0);
+    QCOMPARE(rs.state(), RecordSet::State::Browse);
+    QCOMPARE(rs.fieldByName("amount").asString(), u"0"_qs);
+    QCOMPARE(grid.model()->data(cell(grid, 1, "amount")).toString(), u"0"_qs);
+    QCOMPARE(rs.recNo(), 2);
+    QCOMPARE(grid.currentIndex().row(), 1);
+
+    // Given up with Esc.
+    QVERIFY(grid.model()->setData(cell(grid, 0, "qty"), u"9"_qs));
+    QCOMPARE(rs.recNo(), 1);
+    QTest::keyClick(&grid, Qt::Key_Escape);
+    QCOMPARE(check.calls, 0);
+    QCOMPARE(rs.state(), RecordSet::State::Browse);
+    QCOMPARE(rs.fieldByName("qty").asString(), u"0"_qs);
+    QCOMPARE(rs.recordCount(), 3);
+    QCOMPARE(rs.changeCount(), 0);
+    QCOMPARE(grid.currentIndex().row(), 0);
 }
 
 void TestRecordSetGrid::readOnlySwitch()

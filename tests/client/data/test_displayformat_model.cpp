@@ -140,3 +140,46 @@ TEST_F(ModelFixture, RowsInsertedAndRemovedReachTheModel)
     rs.setIndexFieldNames("amount");
     EXPECT_EQ(model.data(model.index(0, 1)).toString(), "0");
 }
+
+TEST_F(ModelFixture, ViewMovingOffARowBeingGivenUpDoesNotPostIt)
+{
+    RecordSetModel model(&rs);
+    QItemSelectionModel selection(&model);
+    model.attachSelectionModel(&selection);
+    int checks = 0;
+    rs.setBeforePost([&](RecordSet &) {
+        ++checks;
+        throw Abort("refused");
+    });
+    QString refused;
+    QObject::connect(&model, &RecordSetModel::editRefused, [&](const QString &m) { refused = m; });
+
+    // A new row typed into and given up: the selection model moves off the row as it goes,
+    // which must not post it.
+    rs.next();
+    rs.append();
+    EXPECT_EQ(selection.currentIndex().row(), 3);
+    EXPECT_TRUE(model.setData(model.index(3, 1), "5"));
+    rs.cancel();
+    EXPECT_EQ(checks, 0);
+    EXPECT_TRUE(refused.isEmpty());
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+    EXPECT_EQ(model.rowCount(), 3);
+    EXPECT_EQ(rs.recNo(), 2);
+    EXPECT_EQ(selection.currentIndex().row(), 1);
+    EXPECT_EQ(rs.changeCount(), 0);
+
+    // A row the record set drops from the view moves the view with the record set, not the
+    // other way round.
+    rs.last();
+    rs.deleteRecord();
+    EXPECT_EQ(model.rowCount(), 2);
+    EXPECT_EQ(selection.currentIndex().row(), rs.recNo() - 1);
+
+    // An edited row given up is back as it was.
+    EXPECT_TRUE(model.setData(model.index(0, 1), "1"));
+    rs.cancel();
+    EXPECT_EQ(checks, 0);
+    EXPECT_EQ(rs.fieldByName("amount").asString(), "1000");
+    EXPECT_EQ(selection.currentIndex().row(), 0);
+}
