@@ -2,13 +2,18 @@
 
 #include "Pg.h"
 
+#include <google/protobuf/descriptor.h>
+#include <google/protobuf/io/coded_stream.h>
 #include <google/protobuf/struct.pb.h>
 #include <google/protobuf/util/json_util.h>
+#include <google/protobuf/util/type_resolver_util.h>
 #include <pg_query.h>
 
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace qx::server {
@@ -233,6 +238,27 @@ struct Walker
     }
 };
 
+// The parse tree as a generic value. Each level of the tree costs the generic value three
+// levels of messages, so the protobuf default of 100 nested messages refuses an ordinary list
+// read: a union of three grouped selects over joined subqueries lies some 40 levels deep. The
+// JSON is transcoded and then read with a limit far beyond what any command reaches.
+bool parseTree(const char *json, Value *tree)
+{
+    static const std::unique_ptr<google::protobuf::util::TypeResolver> resolver(
+        google::protobuf::util::NewTypeResolverForDescriptorPool(
+            "type.googleapis.com", google::protobuf::DescriptorPool::generated_pool()));
+    std::string binary;
+    if (!google::protobuf::util::JsonToBinaryString(
+             resolver.get(), "type.googleapis.com/" + Value::descriptor()->full_name(), json,
+             &binary)
+             .ok())
+        return false;
+    google::protobuf::io::CodedInputStream input(
+        reinterpret_cast<const std::uint8_t *>(binary.data()), int(binary.size()));
+    input.SetRecursionLimit(100000);
+    return tree->ParseFromCodedStream(&input) && input.ConsumedEntireMessage();
+}
+
 } // namespace
 
 CommandCheck checkCommand(const std::string &sql)
@@ -248,9 +274,9 @@ CommandCheck checkCommand(const std::string &sql)
         return result;
     }
     Value tree;
-    auto status = google::protobuf::util::JsonStringToMessage(parsed.parse_tree, &tree);
+    const bool readable = parseTree(parsed.parse_tree, &tree);
     pg_query_free_parse_result(parsed);
-    if (!status.ok()) {
+    if (!readable) {
         result.sqlstate = state::kCommandRefused;
         result.message = "명령을 해석할 수 없습니다";
         result.kind = "UNKNOWN";

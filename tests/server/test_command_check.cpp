@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using qx::server::checkCommand;
 using qx::server::CommandVerdicts;
 
@@ -35,6 +37,25 @@ TEST(CommandCheck, AllowsTheKindsTheWindowsUse)
         EXPECT_TRUE(r.ok) << c.sql << ": " << r.message;
         EXPECT_EQ(r.kind, c.kind) << c.sql;
     }
+}
+
+TEST(CommandCheck, ReadsDeeplyNestedCommands)
+{
+    // A list read of unions over grouped, joined subqueries nests some 40 levels; a gate that
+    // cannot read such a tree refuses the window's own reads.
+    for (int depth : {4, 10, 15}) {
+        std::string sql = "select 1 a";
+        for (int i = 0; i < depth; ++i)
+            sql = "select a from (" + sql + ") t" + std::to_string(i) +
+                  " where a = (case when a > 0 then a else 0 end)";
+        auto r = checkCommand(sql);
+        EXPECT_TRUE(r.ok) << depth << ": " << r.message;
+        EXPECT_EQ(r.kind, "SELECT") << depth;
+        EXPECT_TRUE(r.readOnly) << depth;
+    }
+    auto refused = checkCommand("select * from (select * from (select set_config('a.b', 'c', "
+                                "false)) x) y");
+    EXPECT_FALSE(refused.ok);
 }
 
 TEST(CommandCheck, RefusesWhatCouldOutliveTheRequest)
