@@ -15,6 +15,7 @@
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QtTest>
