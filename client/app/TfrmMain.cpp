@@ -2,6 +2,7 @@
 
 #include "AppErrors.h"
 #include "CommonProcs.h"
+#include "FindCode.h"
 #include "LoadMsg.h"
 #include "MenuRights.h"
 #include "Prompter.h"
@@ -136,6 +137,9 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     Timer1->stop();
+    // Lookups must not keep reading through a connection that goes away with this window.
+    if (qx::CurrentLookupEnvironment().connection == &sckiTotal)
+        qx::SetLookupEnvironment({});
     if (g_main == this)
         g_main = nullptr;
 }
@@ -224,6 +228,8 @@ int TfrmMain::menuTag(const QString &name) const
 void TfrmMain::pMenuChk()
 {
     const Session &session = Session::current();
+    // Every lookup of this login reads through this login's connection.
+    qx::SetLookupEnvironment({&sckiTotal, session.showFullResidentNo});
     QList<MenuLimitRow> rows;
     if (!session.isAdmin) {
         // A direct read: should it fail, the login fails rather than leave every item open.
