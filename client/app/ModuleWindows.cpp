@@ -2,6 +2,7 @@
 
 #include "AdvanceWindows.h"
 #include "BaseWindows.h"
+#include "BudgetWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -12,6 +13,7 @@ void RegisterModuleWindows(WindowRegistry &registry)
     Q_UNUSED(registry);
     qx::modules::registerAdvanceWindows(registry);
     qx::modules::base::registerBaseWindows(registry);
+    qx::modules::registerBudgetWindows(registry);
 }
 
 } // namespace qx::app

@@ -43,8 +43,8 @@ bool isEditing(const RecordSet &set)
     return set.state() == RecordSet::State::Edit || set.state() == RecordSet::State::Insert;
 }
 
-const QString kTeamLookup = QStringLiteral(
-    "select * from customer where member_mid = :mid and cchk = '1' order by ccode");
+const QString kTeamLookup =
+    QStringLiteral("select * from customer where member_mid = :mid and cchk = '1' order by ccode");
 
 } // namespace
 
@@ -100,9 +100,9 @@ bool TfrmBaseGiSubC::isValidCode(const QString &code)
 
 QString TfrmBaseGiSubC::transferNotice(int year, int month)
 {
-    return QStringLiteral("부분책임계약, 전체실행, ") + QString::number(year) + QStringLiteral("년") +
-           QString::number(month) + QStringLiteral("월이후 부분책임(기성)") + u'\r' +
-           QStringLiteral("에 작업된 내용이 존재합니다.") + QStringLiteral("\r\r") +
+    return QStringLiteral("부분책임계약, 전체실행, ") + QString::number(year) +
+           QStringLiteral("년") + QString::number(month) + QStringLiteral("월이후 부분책임(기성)") +
+           u'\r' + QStringLiteral("에 작업된 내용이 존재합니다.") + QStringLiteral("\r\r") +
            QStringLiteral("일괄 변경 작업이 진행됩니다.") + QStringLiteral("\r\r") +
            QStringLiteral("변경후 관련된 집계작업을 다시 진행하시기 바랍니다.") + u'\r' +
            QStringLiteral("(노임실행분, 노임서류갑지, 잔여예상투입)");
@@ -233,7 +233,8 @@ void TfrmBaseGiSubC::buildLevel(int number, const QString &caption)
     m_levels[number - 1] = l;
     l->number = number;
     QList<GridColumn> columns;
-    auto column = [&](const QString &field, const QString &title, int width, bool readOnly = false) {
+    auto column = [&](const QString &field, const QString &title, int width,
+                      bool readOnly = false) {
         GridColumn c;
         c.fieldName = field;
         c.title = title;
@@ -342,13 +343,20 @@ void TfrmBaseGiSubC::buildLevel(int number, const QString &caption)
                                         l->grid);
     }
     l->writer->setCaption(caption);
+    // After the writer has sent the row: a row just saved may be a new parent.
+    if (number == 1)
+        connect(l->set, &RecordSet::afterPost, this, [this] { guarded([this] { readLevel2(); }); });
+    else if (number == 2)
+        connect(l->set, &RecordSet::afterPost, this, [this] { guarded([this] { readLevel3(); }); });
 
     if (number == 1) {
         l->writer->setReread([this] { readLevel1(); });
-        connect(l->set, &RecordSet::afterScroll, this, [this] { guarded([this] { readLevel2(); }); });
+        connect(l->set, &RecordSet::afterScroll, this,
+                [this] { guarded([this] { readLevel2(); }); });
     } else if (number == 2) {
         l->writer->setReread([this] { readLevel2(); });
-        connect(l->set, &RecordSet::afterScroll, this, [this] { guarded([this] { readLevel3(); }); });
+        connect(l->set, &RecordSet::afterScroll, this,
+                [this] { guarded([this] { readLevel3(); }); });
     } else {
         l->writer->setReread([this] { readLevel3(); });
     }
@@ -445,9 +453,8 @@ void TfrmBaseGiSubC::readLevel2()
     Level &l = level(2);
     const QString parent = code1();
     // A new level-1 row not saved yet has no children to show.
-    const bool parentSaved =
-        cdstGmSub1->isActive() && !cdstGmSub1->isEmpty() && !IsBlank(parent) &&
-        cdstGmSub1->rowStatus() != data::RowStatus::Inserted;
+    const bool parentSaved = cdstGmSub1->isActive() && !cdstGmSub1->isEmpty() && !IsBlank(parent) &&
+                             cdstGmSub1->rowStatus() != data::RowStatus::Inserted;
     const QString key = parentSaved ? parent : QString();
     if (l.set->isActive() && key == l.readFor && !key.isEmpty()) {
         updateParentLabels();
@@ -484,8 +491,7 @@ void TfrmBaseGiSubC::readLevel3()
         return;
     Level &l = level(3);
     const QString parent = code2();
-    const bool parentSaved = cdstGmSub2->isActive() && !cdstGmSub2->isEmpty() &&
-                             !IsBlank(parent) &&
+    const bool parentSaved = cdstGmSub2->isActive() && !cdstGmSub2->isEmpty() && !IsBlank(parent) &&
                              cdstGmSub2->rowStatus() != data::RowStatus::Inserted;
     const QString key = parentSaved ? parent : QString();
     updateParentLabels();
@@ -509,8 +515,9 @@ void TfrmBaseGiSubC::readLevel3()
 void TfrmBaseGiSubC::updateParentLabels()
 {
     auto name = [](const RecordSet *s, const char *field) {
-        return s->isActive() && !s->isEmpty() ? s->fieldByName(QString::fromLatin1(field)).asString()
-                                              : QString();
+        return s->isActive() && !s->isEmpty()
+                   ? s->fieldByName(QString::fromLatin1(field)).asString()
+                   : QString();
     };
     const QString p1 = code1() + u' ' + name(cdstGmSub1, "gsusuname");
     const QString p2 = code2() + u' ' + name(cdstGmSub2, "gssuname");
@@ -658,7 +665,8 @@ bool TfrmBaseGiSubC::hasRows(const Sql &command)
 bool TfrmBaseGiSubC::transferTeam()
 {
     RecordSet &s = *cdstGmSub2;
-    if (s.rowStatus() != data::RowStatus::Modified)
+    // A new row has no team to move work from.
+    if (s.state() != RecordSet::State::Edit || s.rowStatus() == data::RowStatus::Inserted)
         return false;
     data::Field team = s.fieldByName(QStringLiteral("gslsucodeup"));
     const QString oldTeam = team.oldValue().toString().trimmed();
@@ -698,26 +706,31 @@ bool TfrmBaseGiSubC::transferTeam()
     const QString where = QStringLiteral(" and bcsucode1 = :l1 and bcsucode2 = :l2");
     QList<Sql> commands;
     commands << withTeams("delete from gmbucon where member_mid = :mid and bcscode = :site"
-                          " and bccode = :new" + where);
+                          " and bccode = :new" +
+                          where);
     commands << withTeams(
         "insert into gmbucon (member_mid, bcscode, bccode, bcsucode1, bcsucode2, bcsucode3,"
         " bcqty, bcupr, bckumk) select member_mid, bcscode, cast(:new as varchar), bcsucode1,"
         " bcsucode2, bcsucode3, bcqty, bcupr, bckumk from gmbucon where member_mid = :mid"
-        " and bcscode = :site and bccode = :old" + where);
+        " and bcscode = :site and bccode = :old" +
+        where);
     commands << withTeams("update gmdemexe set decode = :new where member_mid = :mid"
                           " and descode = :site and decode = :old and desucode1 = :l1"
                           " and desucode2 = :l2");
     const QString billing =
         QStringLiteral(" and bdsucode1 = :l1 and bdsucode2 = :l2 and bddate >= :month");
     commands << withTeams("delete from gmbudem where member_mid = :mid and bdscode = :site"
-                          " and bdccode = :new" + billing);
+                          " and bdccode = :new" +
+                          billing);
     commands << withTeams(
         "insert into gmbudem (member_mid, bdscode, bddate, bdccode, bdsucode1, bdsucode2,"
         " bdsucode3, bdqty, bdkumk) select member_mid, bdscode, bddate, cast(:new as varchar),"
         " bdsucode1, bdsucode2, bdsucode3, bdqty, bdkumk from gmbudem where member_mid = :mid"
-        " and bdscode = :site and bdccode = :old" + billing);
+        " and bdscode = :site and bdccode = :old" +
+        billing);
     commands << withTeams("update gmbudem set bdqty = 0, bdkumk = 0 where member_mid = :mid"
-                          " and bdscode = :site and bdccode = :old" + billing);
+                          " and bdscode = :site and bdccode = :old" +
+                          billing);
     // The row itself goes in the same transaction: the ledgers never point at a team the
     // breakdown does not show.
     Sql row("update gmsubconst set gssuname = :name, gsunit = :unit, gsqty = :qty,"
@@ -746,11 +759,6 @@ void TfrmBaseGiSubC::afterPost(int number)
         l.written = false;
         l.set->mergeChangeLog();
     }
-    // A row just saved may be a new parent: its children are read now.
-    if (number == 1)
-        guarded([this] { readLevel2(); });
-    else if (number == 2)
-        guarded([this] { readLevel3(); });
 }
 
 // ---- deleting ----------------------------------------------------------------------------------
@@ -868,7 +876,8 @@ void TfrmBaseGiSubC::afterDelete(int number)
     }
 }
 
-// ---- lookups, team reset, search -----------------------------------------------------------------
+// ---- lookups, team reset, search
+// -----------------------------------------------------------------
 
 void TfrmBaseGiSubC::gridDoubleClick(int number)
 {
@@ -906,9 +915,9 @@ bool TfrmBaseGiSubC::openLookup(int number, int lookup)
     // The team: what the row had before is its original value, which the save compares with.
     return FindCode(bound(kTeamLookup), QStringLiteral("ccode;cname"),
                     QStringLiteral("코드;팀(거래처)"), nullptr, {}, {}, {},
-                    s.fieldByName(QStringLiteral("gslsucodeup")).asString(),
-                    target + u';' + target, QStringLiteral("gslsucodeup;gssunameup"),
-                    QStringLiteral("ccode;cname"), QStringLiteral("80;150"));
+                    s.fieldByName(QStringLiteral("gslsucodeup")).asString(), target + u';' + target,
+                    QStringLiteral("gslsucodeup;gssunameup"), QStringLiteral("ccode;cname"),
+                    QStringLiteral("80;150"));
 }
 
 void TfrmBaseGiSubC::resetTeam()
@@ -955,7 +964,8 @@ void TfrmBaseGiSubC::searchLevel1(const QString &text)
     s.setRecNo(row + 1);
 }
 
-// ---- keys ----------------------------------------------------------------------------------------
+// ---- keys
+// ----------------------------------------------------------------------------------------
 
 bool TfrmBaseGiSubC::eventFilter(QObject *watched, QEvent *event)
 {

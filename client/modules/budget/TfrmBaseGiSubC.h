@@ -86,7 +86,8 @@ public:
     data::RecordSet *cdstSql2 = nullptr;
 
     // Messages and captions of the window.
-    static inline const QString kCodeFormat = QStringLiteral("공종코드는 숫자나 영문으로 구성해야 합니다.");
+    static inline const QString kCodeFormat =
+        QStringLiteral("공종코드는 숫자나 영문으로 구성해야 합니다.");
     static inline const QString kCodeChange =
         QStringLiteral("공종코드는 수정 불가능. 삭제 후 다시 입력하세요.");
     static inline const QString kInputError = QStringLiteral("입력오류");
@@ -97,10 +98,11 @@ public:
         QStringLiteral("3단계에서 해당 공종코드를 사용하여 삭제할 수 없습니다.");
     static inline const QString kAskDelete1 =
         QStringLiteral("기성현황보고실행 내용도 같이 삭제됩니다.\r\n\r\n삭제 하시겠습니까?");
-    static inline const QString kAskDelete2 = QStringLiteral(
-        "기성현황보고 실행/ 부분책임 계약 / 부분책임 기성 내용도 같이 삭제됩니다.\r\n\r\n 삭제 하시겠습니까?");
-    static inline const QString kAskDelete3 =
-        QStringLiteral("부분책임 계약 / 부분책임 기성 내용도 같이 삭제됩니다.\r\n\r\n삭제 하시겠습니까?");
+    static inline const QString kAskDelete2 =
+        QStringLiteral("기성현황보고 실행/ 부분책임 계약 / 부분책임 기성 내용도 같이 "
+                       "삭제됩니다.\r\n\r\n 삭제 하시겠습니까?");
+    static inline const QString kAskDelete3 = QStringLiteral(
+        "부분책임 계약 / 부분책임 기성 내용도 같이 삭제됩니다.\r\n\r\n삭제 하시겠습니까?");
     static inline const QString kDelete1Failed = QStringLiteral("기성현황보고실행 삭제중 오류!");
     static inline const QString kDelete2Failed =
         QStringLiteral("기성현황보고 실행/ 부분책임 계약 / 부분책임 기성삭제중 오류!");
