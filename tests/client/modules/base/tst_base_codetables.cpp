@@ -280,6 +280,7 @@ private slots:
     void classificationChecks_data();
     void classificationChecks();
     void blankLookupColumnOpensTheLookupOnSave();
+    void downPastTheLastRowAddsAndSaves();
     void readOnlyRightKeepsTheGridReadOnly();
     void closingPostsThePendingRow();
     void closingWithAFailingCheckStaysOpen();
@@ -874,6 +875,31 @@ void TestBaseCodeTables::blankLookupColumnOpensTheLookupOnSave()
     QCOMPARE(
         m_shell->scalar("select iapcode from gmitema where iamid = 'QVDEMO' and iacode = 'Q1'"),
         std::string("02"));
+}
+
+void TestBaseCodeTables::downPastTheLastRowAddsAndSaves()
+{
+    CodeTableWindow *w = open("TfrmBaseCustTy");
+    QVERIFY(w);
+    qx::RecordSetGrid *grid = w->grid();
+    const int rows = w->recordSet()->recordCount();
+    // The input method follows the column: codes alphanumeric, names Hangul.
+    grid->setCurrentIndex(grid->model()->index(0, grid->modelColumnOf("ctcode")));
+    QVERIFY(grid->inputMethodHints() & Qt::ImhPreferLatin);
+    grid->setCurrentIndex(grid->model()->index(rows - 1, grid->modelColumnOf("ctname")));
+    QVERIFY(!(grid->inputMethodHints() & Qt::ImhPreferLatin));
+
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Insert);
+    QCOMPARE(w->recordSet()->currentRow(), rows);
+    QCOMPARE(grid->currentIndex().column(), grid->modelColumnOf("ctcode"));
+    QVERIFY(type(w, "ctcode", "k1"));
+    QVERIFY(type(w, "ctname", QStringLiteral("하도급")));
+    QTest::keyClick(grid, Qt::Key_Down);
+    QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Browse);
+    QCOMPARE(m_shell->scalar("select ctname from custtype where member_mid = 'QVDEMO' "
+                             "and ctcode = 'K1'"),
+             std::string("하도급"));
 }
 
 // ---- rights, closing -------------------------------------------------------------------------
