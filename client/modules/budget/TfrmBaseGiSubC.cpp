@@ -12,6 +12,7 @@
 #include "Session.h"
 #include "SiteSelector.h"
 #include "Sql.h"
+#include "TfrmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -700,6 +701,31 @@ bool TfrmBaseGiSubC::transferTeam()
     cdstSql2->close();
     if (count < qx::Decimal(1))
         return false;
+
+    // The transfer rewrites billing from the base month on. A site-bound user may not change
+    // billing of a closed month, here no more than in the billing window itself.
+    if (!IsBlank(session().siteCode)) {
+        QStringList months{teamBaseMonth()};
+        cdstSql2->setCommandText(withTeams(
+            "select distinct substr(bddate, 1, 6) yyyymm from gmbudem where member_mid = :mid"
+            " and bdscode = :site and bdccode in (:old, :new) and bdsucode1 = :l1"
+            " and bdsucode2 = :l2 and bddate >= :month order by 1"));
+        cdstSql2->open();
+        for (cdstSql2->first(); !cdstSql2->eof(); cdstSql2->next()) {
+            const QString m = cdstSql2->fieldByName(QStringLiteral("yyyymm")).asString();
+            if (!months.contains(m))
+                months << m;
+        }
+        cdstSql2->close();
+        for (const QString &m : std::as_const(months)) {
+            if (app::fbMagamChk(siteCode(), QStringLiteral("GMBUDEM"), m)) {
+                MsgBox(kTransferClosedMonth + QStringLiteral(" (") + m.left(4) + u'.' + m.mid(4) +
+                           u')',
+                       kInputError);
+                throw data::Abort();
+            }
+        }
+    }
 
     plainMessage(transferNotice(spedYYf->value(), spedMMf->value()));
 

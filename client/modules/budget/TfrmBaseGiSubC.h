@@ -110,6 +110,8 @@ public:
         QStringLiteral("부분책임 계약 / 부분책임 기성삭제중 오류!");
     static inline const QString kTransferFailed =
         QStringLiteral("부분책임(팀) 일괄 변경중 오류! 변경된 내용이 없습니다.");
+    static inline const QString kTransferClosedMonth =
+        QStringLiteral("부분책임 기성이 마감된 월이 있어 팀을 변경할 수 없습니다.");
     static inline const QString kTeamHint =
         QStringLiteral("마우스 오른쪽 클릭으로 팀을 초기화 할 수 있습니다.");
     // The caption of a level's messages: "1단계 입력오류", "1단계삭제".

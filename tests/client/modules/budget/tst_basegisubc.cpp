@@ -60,6 +60,7 @@ private slots:
     void teamChangeMovesThatTeamsRowsOnly();
     void failingTeamTransferChangesNothing();
     void siteUserGetsTheOwnSiteFixed();
+    void siteUserCannotMoveBillingOfAClosedMonth();
 
 private:
     TfrmBaseGiSubC *open(const QString &user = QStringLiteral("PARKJS"));
@@ -526,6 +527,44 @@ void TestBaseGiSubC::siteUserGetsTheOwnSiteFixed()
     QCOMPARE(
         w->cdstGmSub1->recordCount(),
         count("select count(*) from gmsubconstup where gsuscode = 'S25101' and gsugubn = '1'"));
+}
+
+void TestBaseGiSubC::siteUserCannotMoveBillingOfAClosedMonth()
+{
+    // Billing of the old team a month after the (open) base month, and that month closed.
+    m_shell->exec("insert into gmbudem (member_mid, bdscode, bddate, bdccode, bdsucode1, "
+                  "bdsucode2, bdsucode3, bdqty, bdkumk) values ('QVDEMO', 'S25101', '20261101', "
+                  "'T002', '03', '0302', '#', 3, 300) on conflict do nothing");
+    m_shell->exec("insert into sitemagam (member_mid, scode, menucode, yyyymm, flag) values "
+                  "('QVDEMO', 'S25101', 'GMBUDEM', '202611', '1') on conflict (member_mid, scode, "
+                  "menucode, yyyymm) do update set flag = '1'");
+    const std::string all = "select md5(string_agg(t, ',' order by t)) from (select "
+                            "concat_ws('|', bcscode, bccode, bcsucode1, bcsucode2, bcsucode3, "
+                            "bcqty) t from gmbucon union all select concat_ws('|', descode, "
+                            "decode, desucode1, desucode2, desucode3, deqty) from gmdemexe union "
+                            "all select concat_ws('|', bdscode, bddate, bdccode, bdsucode2, "
+                            "bdsucode3, bdqty, bdkumk) from gmbudem) a";
+    const std::string before = scalar(all);
+
+    TfrmBaseGiSubC *w = open(QStringLiteral("LEESH"));
+    QVERIFY(w);
+    w->spedYYf->setValue(2026);
+    w->spedMMf->setValue(10);
+    QVERIFY(go(w->cdstGmSub1, "gsusucode", "03"));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0302"));
+    setText(w->cdstGmSub2, "gslsucodeup", "T005");
+    setText(w->cdstGmSub2, "gssunameup", "신영방수(주)");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmBaseGiSubC::kTransferClosedMonth + " (2026.11)", qx::Prompter::Ok,
+                              kInputError);
+        QVERIFY(!w->postRow(2));
+    }
+    QCOMPARE(scalar(all), before);
+    QCOMPARE(scalar("select gslsucodeup from gmsubconst where gsscode = 'S25101' and gssucode = "
+                    "'0302'"),
+             std::string("T002"));
+    QTest::keyClick(w->dgrdsub2, Qt::Key_Escape);
 }
 
 QTEST_MAIN(TestBaseGiSubC)
