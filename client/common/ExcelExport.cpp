@@ -1,5 +1,7 @@
 #include "ExcelExport.h"
 
+#include "DisplayFormat.h"
+
 #include "CommonProcs.h"
 #include "DataErrors.h"
 #include "LoadMsg.h"
@@ -39,92 +41,7 @@ QString plainCaption()
 }
 
 // ---- display patterns -----------------------------------------------------------------------
-// Read as the data layer's formatter reads them, so the sheet shows what the grid shows.
-
-struct PatternSection
-{
-    QString prefix, suffix;
-    int minIntegerDigits = 0;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool grouping = false;
-    bool hasDigits = false;
-};
-
-QStringList splitSections(const QString &pattern)
-{
-    QStringList out;
-    QString current;
-    QChar quote;
-    for (QChar c : pattern) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            current += c;
-        } else if (c == u'"' || c == u'\'') {
-            quote = c;
-            current += c;
-        } else if (c == u';') {
-            out.append(current);
-            current.clear();
-        } else {
-            current += c;
-        }
-    }
-    out.append(current);
-    return out;
-}
-
-PatternSection parseSection(const QString &text)
-{
-    PatternSection s;
-    bool inNumber = false, afterPoint = false, numberDone = false;
-    int decimalsSeen = 0;
-    QChar quote;
-    QString *literal = &s.prefix;
-    for (QChar c : text) {
-        if (!quote.isNull()) {
-            if (c == quote)
-                quote = QChar();
-            else
-                *literal += c;
-            continue;
-        }
-        if (c == u'"' || c == u'\'') {
-            quote = c;
-            if (inNumber) {
-                numberDone = true;
-                literal = &s.suffix;
-            }
-            continue;
-        }
-        const bool digit = c == u'0' || c == u'#';
-        if (!numberDone &&
-            (digit || (inNumber && (c == u',' || c == u'.')) || (c == u'.' && !inNumber))) {
-            inNumber = true;
-            s.hasDigits = s.hasDigits || digit;
-            if (c == u'.') {
-                afterPoint = true;
-            } else if (c == u',') {
-                s.grouping = !afterPoint || s.grouping;
-            } else if (afterPoint) {
-                ++decimalsSeen;
-                s.maxDecimals = decimalsSeen;
-                if (c == u'0')
-                    s.minDecimals = decimalsSeen;
-            } else if (c == u'0' || s.minIntegerDigits > 0) {
-                ++s.minIntegerDigits;
-            }
-            continue;
-        }
-        if (inNumber) {
-            numberDone = true;
-            literal = &s.suffix;
-        }
-        *literal += c;
-    }
-    return s;
-}
+// Read by the data layer's own pattern reader, so the sheet shows what the grid shows.
 
 // A literal text of a number format: quoted, or each character escaped when the text holds a
 // double quote itself.
@@ -140,7 +57,7 @@ QString formatLiteral(const QString &text)
     return out;
 }
 
-QString excelSection(const PatternSection &s)
+QString excelSection(const data::NumberPatternSection &s)
 {
     QString out = formatLiteral(s.prefix);
     if (s.hasDigits) {
@@ -380,13 +297,13 @@ QString ExcelNumberFormat(const QString &displayPattern)
 {
     if (displayPattern.isEmpty())
         return {};
-    const QStringList sections = splitSections(displayPattern);
-    const PatternSection positive = parseSection(sections.at(0));
+    const QStringList sections = data::splitNumberPattern(displayPattern);
+    const data::NumberPatternSection positive = data::parseNumberPatternSection(sections.at(0));
     const QString body = excelSection(positive);
 
     QString negative = QStringLiteral("-") + body;
     if (sections.size() >= 2 && !sections.at(1).isEmpty())
-        negative = excelSection(parseSection(sections.at(1)));
+        negative = excelSection(data::parseNumberPatternSection(sections.at(1)));
 
     // Without a "0" to show, zero is the empty number between the literal texts.
     const bool zeroIsEmpty =
@@ -394,7 +311,7 @@ QString ExcelNumberFormat(const QString &displayPattern)
     QString zero =
         zeroIsEmpty ? formatLiteral(positive.prefix) + formatLiteral(positive.suffix) : body;
     if (sections.size() >= 3 && !sections.at(2).isEmpty())
-        zero = excelSection(parseSection(sections.at(2)));
+        zero = excelSection(data::parseNumberPatternSection(sections.at(2)));
 
     // A section the sheet would take anyway is left out.
     if (zero == body)

@@ -4,19 +4,7 @@
 
 namespace qx::data {
 
-namespace {
-
-struct Section
-{
-    QString prefix, suffix;
-    int minIntegerDigits = 0;
-    int minDecimals = 0;
-    int maxDecimals = 0;
-    bool grouping = false;
-    bool hasDigits = false;
-};
-
-QStringList splitSections(const QString &pattern)
+QStringList splitNumberPattern(const QString &pattern)
 {
     QStringList out;
     QString current;
@@ -40,9 +28,9 @@ QStringList splitSections(const QString &pattern)
     return out;
 }
 
-Section parseSection(const QString &text)
+NumberPatternSection parseNumberPatternSection(const QString &text)
 {
-    Section s;
+    NumberPatternSection s;
     bool inNumber = false, afterPoint = false, numberDone = false;
     int decimalsSeen = 0;
     QChar quote;
@@ -89,6 +77,8 @@ Section parseSection(const QString &text)
     return s;
 }
 
+namespace {
+
 QString group(const QString &digits)
 {
     QString out;
@@ -102,7 +92,7 @@ QString group(const QString &digits)
     return out;
 }
 
-QString formatAbsolute(const Decimal &magnitude, const Section &s)
+QString formatAbsolute(const Decimal &magnitude, const NumberPatternSection &s)
 {
     Decimal value = magnitude.rounded(s.maxDecimals);
     QString text = value.withScale(s.maxDecimals).toString();
@@ -133,16 +123,16 @@ QString formatNumber(const Decimal &value, const QString &pattern)
 {
     if (pattern.isEmpty())
         return value.toPlainString();
-    const QStringList sections = splitSections(pattern);
-    const Section positive = parseSection(sections.at(0));
+    const QStringList sections = splitNumberPattern(pattern);
+    const NumberPatternSection positive = parseNumberPatternSection(sections.at(0));
     const bool isZero = value.rounded(positive.maxDecimals).isZero();
     if (isZero && sections.size() >= 3 && !sections.at(2).isEmpty()) {
-        Section zero = parseSection(sections.at(2));
+        NumberPatternSection zero = parseNumberPatternSection(sections.at(2));
         return zero.prefix + (zero.hasDigits ? formatAbsolute(Decimal(), zero) : QString()) +
                zero.suffix;
     }
     if (value.sign() < 0 && !isZero && sections.size() >= 2 && !sections.at(1).isEmpty()) {
-        Section negative = parseSection(sections.at(1));
+        NumberPatternSection negative = parseNumberPatternSection(sections.at(1));
         return negative.prefix + formatAbsolute(value.abs(), negative) + negative.suffix;
     }
     QString number = formatAbsolute(value.abs(), positive);

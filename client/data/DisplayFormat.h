@@ -3,6 +3,7 @@
 #include "Decimal.h"
 
 #include <QString>
+#include <QStringList>
 
 namespace qx::data {
 
@@ -13,5 +14,22 @@ namespace qx::data {
 // The value is rounded half away from zero to the pattern's decimals. A pattern without a "0"
 // before the point shows zero as the empty text: "###,###,###,###" leaves a zero cell empty.
 QString formatNumber(const Decimal &value, const QString &pattern);
+
+// One ";"-separated section of a display pattern as read: the texts around the number, the
+// digits it asks for and whether it groups thousands. Shared with the spreadsheet export, which
+// turns the same pattern into the sheet's number format.
+struct NumberPatternSection
+{
+    QString prefix, suffix;
+    int minIntegerDigits = 0;
+    int minDecimals = 0;
+    int maxDecimals = 0;
+    bool grouping = false;
+    bool hasDigits = false;
+};
+
+// The sections of a pattern; quoted texts may hold ";".
+QStringList splitNumberPattern(const QString &pattern);
+NumberPatternSection parseNumberPatternSection(const QString &section);
 
 } // namespace qx::data
