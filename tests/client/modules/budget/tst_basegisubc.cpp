@@ -61,6 +61,7 @@ private slots:
     void failingTeamTransferChangesNothing();
     void siteUserGetsTheOwnSiteFixed();
     void siteUserCannotMoveBillingOfAClosedMonth();
+    void readOnlyRightKeepsEverythingAsItIs();
 
 private:
     TfrmBaseGiSubC *open(const QString &user = QStringLiteral("PARKJS"));
@@ -565,6 +566,32 @@ void TestBaseGiSubC::siteUserCannotMoveBillingOfAClosedMonth()
                     "'0302'"),
              std::string("T002"));
     QTest::keyClick(w->dgrdsub2, Qt::Key_Escape);
+}
+
+void TestBaseGiSubC::readOnlyRightKeepsEverythingAsItIs()
+{
+    m_shell->exec("update menulimit set mnlimit = '1' where puser_member_mid = 'QVDEMO' and "
+                  "puser_puid = 'CHOIMJ' and mncode = 'BaseGiSubC'");
+    TfrmBaseGiSubC *w = open(QStringLiteral("CHOIMJ"));
+    QVERIFY(w);
+    w->setSite(QStringLiteral("S25101"), QStringLiteral("현장"));
+    QVERIFY(go(w->cdstGmSub1, "gsusucode", "03"));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0303"));
+    QVERIFY(w->dgrdsub1->isReadOnly());
+    QVERIFY(w->dgrdsub2->isReadOnly());
+    QVERIFY(w->dgrdsub3->isReadOnly());
+    // The team reset writes: it is not offered, and asking for it changes nothing.
+    QVERIFY(!w->mitmTeamReset->isEnabled());
+    w->resetTeam();
+    QCOMPARE(scalar("select gslsucodeup from gmsubconst where gsscode = 'S25101' and gssucode = "
+                    "'0303'"),
+             std::string("T001"));
+    QVERIFY(!w->insertRow(1));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0301"));
+    QVERIFY(!w->deleteRow(3));
+    QCOMPARE(count("select count(*) from gmsubconstup where gsuscode = 'S25101' and gsugubn = "
+                   "'3' and gsusucodeup = '0301'"),
+             3);
 }
 
 QTEST_MAIN(TestBaseGiSubC)
