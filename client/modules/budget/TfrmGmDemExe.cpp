@@ -206,6 +206,8 @@ TfrmGmDemExe::TfrmGmDemExe(QWidget *parent) : WorkWindow(QStringLiteral("TfrmGmD
     pull->setDoneText(kDone);
     pull->setAfterRun([this] { readList(); });
 
+    // The preview runs only when the list has rows.
+    pnlPrint->setDataSet(cdsGmDemExe);
     print = new PrintAction(this, pnlPrint);
     print->setReport(QStringLiteral("11010"), reports::TfrmGMQ11010::title,
                      reports::TfrmGMQ11010::code);
@@ -591,6 +593,8 @@ void TfrmGmDemExe::btnPrtClick()
 {
     if (!writer->postAndSend())
         return;
+    // The panel reads and stores the print options and signing lines through the session.
+    pnlPrint->setConnection(&connection(), session().memberId);
     print->run();
 }
 

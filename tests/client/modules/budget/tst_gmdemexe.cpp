@@ -1,10 +1,14 @@
 // The overall-execution window driven offscreen against a real tenant server over a copy of the
 // demo member: the lines it makes and removes, the subtotals it keeps, the amounts it computes,
-// the contract pull and the aggregation transaction, and its printed report.
+// the contract pull and the aggregation transaction, the team summary, and what it prints and
+// exports: the page model, a PDF read back as text and a workbook read back cell by cell.
 #include "AggregationPanel.h"
 #include "BudgetWindows.h"
+#include "ExcelExport.h"
 #include "ModuleShell.h"
+#include "OutputActions.h"
 #include "PageModel.h"
+#include "PrintPanel.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
@@ -15,9 +19,17 @@
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRegularExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -31,6 +43,65 @@ namespace {
 const QString kHeadOffice = QStringLiteral("PARKJS");
 const QString kSite = QStringLiteral("S25101");
 const std::string kSiteSql = "'S25101'";
+
+// A workbook's first sheet: every cell by its reference with its kind (text or number), its
+// value and its number format.
+const char *const kReadXlsx = R"PY(
+import sys, zipfile, json
+import xml.etree.ElementTree as ET
+M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
+z = zipfile.ZipFile(sys.argv[1])
+shared = []
+if 'xl/sharedStrings.xml' in z.namelist():
+    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si'):
+        shared.append(''.join(t.text or '' for t in si.iter(M + 't')))
+styles = ET.fromstring(z.read('xl/styles.xml'))
+formats = {0: 'General', 1: '0', 2: '0.00', 3: '#,##0', 4: '#,##0.00', 49: '@'}
+for f in styles.iter(M + 'numFmt'):
+    formats[int(f.get('numFmtId'))] = f.get('formatCode')
+xfs = [formats.get(int(xf.get('numFmtId', 0)), '?')
+       for xf in styles.find(M + 'cellXfs').findall(M + 'xf')]
+cells = {}
+for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(M + 'c'):
+    t = c.get('t', 'n')
+    v = c.find(M + 'v')
+    if t == 's':
+        kind, value = 'text', shared[int(v.text)]
+    elif t in ('inlineStr', 'str'):
+        kind, value = 'text', ''.join(x.text or '' for x in c.iter(M + 't'))
+    elif v is None:
+        kind, value = 'blank', None
+    else:
+        kind, value = 'number', float(v.text)
+    cells[c.get('r')] = {'kind': kind, 'value': value, 'format': xfs[int(c.get('s', 0))]}
+print(json.dumps(cells))
+)PY";
+
+QJsonObject readXlsx(const QString &fileName)
+{
+    QProcess process;
+    process.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
+                  {QStringLiteral("-c"), QString::fromUtf8(kReadXlsx), fileName});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        return {};
+    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
+}
+
+QString lettersOf(QString text)
+{
+    static const QRegularExpression other(QStringLiteral("[^\\p{L}\\p{N}]"));
+    return text.remove(other);
+}
+
+// The letters and digits of a PDF's text: blanks come back from the embedded fonts as blanks
+// or as unknown characters, so only those are compared.
+QString pdfLetters(const QString &path)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    return lettersOf(QString::fromUtf8(p.readAllStandardOutput()));
+}
 
 } // namespace
 
@@ -49,6 +120,9 @@ private slots:
     void contractPullOnlyByWorkType();
     void aggregationRunsAllOrNothing();
     void reportOfADemoSite();
+    void printWritesTheReportOfTheSite();
+    void spreadsheetOfTheGridInScreenOrder();
+    void teamSummaryMatchesTheDatabase();
 
 private:
     TfrmGmDemExe *open();
@@ -63,6 +137,8 @@ void TestGmDemExe::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("gmdemexe");
     modules::registerBudgetWindows(app::WindowRegistry::instance());
+    // The report layouts register at program start; the shell starts no program.
+    reports::registerBudgetReports(reports::ReportRegistry::instance());
 }
 
 void TestGmDemExe::cleanup()
@@ -317,6 +393,197 @@ void TestGmDemExe::reportOfADemoSite()
     QVERIFY(summary.contains(amount(scalar("select coalesce(sum(debkumk), 0)" + where))));
     QCOMPARE(model.pages.first().find(QStringLiteral("qrlSite"))->text(),
              "[S25101] " + w->site->siteName());
+}
+
+void TestGmDemExe::printWritesTheReportOfTheSite()
+{
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("gmq11010.pdf"));
+    reports::ShowReportOptions options;
+    options.output = reports::ReportOutput::Pdf;
+    options.pdfPath = path;
+    w->print->setShowOptions(options);
+
+    // "출력" opens the panel over the print options of "11010" (made on the first print) and
+    // keeps the grid out of reach until the panel closes.
+    w->btnPrt->click();
+    QVERIFY(!w->pnlPrint->isHidden());
+    QVERIFY(!w->dgrdGmDemExe->isEnabled());
+    QCOMPARE(scalar("select count(*) || '/' || max(potitle) from prtopt where pogubn = '61' and "
+                    "popcode = '11010'"),
+             std::string("1/기성현황보고"));
+    w->pnlPrint->BitBtn8->click();
+    QVERIFY(w->pnlPrint->isHidden());
+    QVERIFY(w->dgrdGmDemExe->isEnabled());
+    QVERIFY(QFile::exists(path));
+
+    const std::string where = " from gmdemexe where descode = " + kSiteSql;
+    const auto amount = [](const std::string &v) {
+        return FormatMask(Decimal::fromString(QString::fromStdString(v)).value_or(Decimal()),
+                          u"###,###,###,##0");
+    };
+    const QString text = pdfLetters(path);
+    for (const QString &expected :
+         {reports::TfrmGMQ11010::title, QStringLiteral("현  장 : [S25101] ") + w->site->siteName(),
+          QStringLiteral("합   계"), amount(scalar("select coalesce(sum(dekumk), 0)" + where)),
+          amount(scalar("select coalesce(sum(debkumk), 0)" + where))})
+        QVERIFY2(text.contains(lettersOf(expected)), qPrintable(expected + " missing in: " + text));
+
+    // A site without lines prints nothing and says so.
+    m_shell->exec("delete from gmsubconstup where gsuscode = 'S26003'");
+    w->site->setSite(QStringLiteral("S26003"), QStringLiteral("수원 광교 근린생활시설 신축공사"));
+    QVERIFY(w->cdsGmDemExe->isActive());
+    QCOMPARE(w->cdsGmDemExe->recordCount(), 0);
+    QFile::remove(path);
+    w->btnPrt->click();
+    QVERIFY(!w->pnlPrint->isHidden());
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("출력할 데이터가 없습니다."));
+        w->pnlPrint->BitBtn8->click();
+    }
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestGmDemExe::spreadsheetOfTheGridInScreenOrder()
+{
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    const QByteArray previousHome = qgetenv("QORVANEX_HOME");
+    qputenv("QORVANEX_HOME", home.filePath(QStringLiteral("QORVANEX")).toUtf8());
+    auto restore = qScopeGuard([&previousHome] { qputenv("QORVANEX_HOME", previousHome); });
+
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    const QString base = w->site->siteName() + QStringLiteral("_기성현황보고");
+    QCOMPARE(w->excelBaseName(), base);
+    const QString file = ReportFolderPath() + u'/' + base + QStringLiteral(".xlsx");
+    QVERIFY(file.startsWith(home.path()));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(base + QStringLiteral("를 EXCEL 로 저장하시겠습니까?\r\r") +
+                                  QDir::toNativeSeparators(file) + QStringLiteral(" 로 저장됩니다."),
+                              Prompter::Yes, QStringLiteral("EXCEL 저장"));
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        w->btnExcel->click();
+    }
+    const QJsonObject cells = readXlsx(file);
+    QVERIFY(!cells.isEmpty());
+    const auto cell = [&cells](int column, int row) {
+        return cells.value(QChar(u'A' + column) + QString::number(row)).toObject();
+    };
+
+    // The titles as on screen, left to right, and nothing beyond them.
+    const QStringList fields = {"suname1", "suname2", "suname3", "gsunit", "deqty", "deupr",
+                                "dekumk",  "debqty",  "debupr",  "debkumk", "debigo"};
+    QStringList titles;
+    for (int c = 0; c <= fields.size(); ++c)
+        titles << cell(c, 1).value("value").toString();
+    QCOMPARE(titles, QStringList({"공종명", "세부공종", "상세공종", "단위", "실행 수량",
+                                  "실행 단가", "실행 금액", "직영 / 부분수량", "직영/ 부분단가",
+                                  "    직영/ 부분금액", "비고", ""}));
+
+    // Every row of the list in its order, the subtotals with it; amounts and quantities as
+    // numbers in the grid's formats, the names as texts.
+    const QString qtyFormat = ExcelNumberFormat(QStringLiteral("###,###,###,###.##"));
+    const QString amountFormat = QStringLiteral("#,###;-#,###;");
+    const data::RecordSet *rs = w->cdsGmDemExe;
+    QVERIFY(rs->recordCount() > 10);
+    int subtotals = 0;
+    for (int r = 0; r < rs->recordCount(); ++r) {
+        const data::Record record = rs->record(r);
+        for (int c = 0; c < fields.size(); ++c) {
+            const QString where = QStringLiteral("row %1 %2").arg(r + 2).arg(fields[c]);
+            const QJsonObject x = cell(c, r + 2);
+            const QVariant value = record.value(fields[c]);
+            const int at = fields[c].indexOf(QStringLiteral("qty"));
+            const bool number = c >= 4 && c <= 9;
+            if (!number) {
+                QCOMPARE_NE(x.value("kind").toString(), QStringLiteral("number"));
+                QVERIFY2(x.value("value").toString() == value.toString(), qPrintable(where));
+                continue;
+            }
+            if (value.isNull()) {
+                QVERIFY2(x.value("kind").toString() != QStringLiteral("text"), qPrintable(where));
+                continue;
+            }
+            QVERIFY2(x.value("kind").toString() == QStringLiteral("number"), qPrintable(where));
+            QVERIFY2(qFuzzyCompare(1.0 + x.value("value").toDouble(),
+                                   1.0 + record.fieldByName(fields[c]).asDecimal().toDouble()),
+                     qPrintable(where));
+            QVERIFY2(x.value("format").toString() == (at >= 0 ? qtyFormat : amountFormat),
+                     qPrintable(where + ": " + x.value("format").toString()));
+        }
+        if (record.value("desucode2").toString() == TfrmGmDemExe::kSubtotalCode) {
+            ++subtotals;
+            QCOMPARE(cell(1, r + 2).value("value").toString(), QStringLiteral("소계"));
+        }
+    }
+    QVERIFY(subtotals > 0);
+    for (int c = 0; c < fields.size(); ++c)
+        QVERIFY(!cells.contains(QChar(u'A' + c) + QString::number(rs->recordCount() + 2)));
+}
+
+void TestGmDemExe::teamSummaryMatchesTheDatabase()
+{
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    QVERIFY(w->dgrdGmDemSum->isHidden());
+
+    // Per team of the level-2 types the six sums, the unit prices the truncated quotient of
+    // amount by quantity; lines without team summed as "간접비"; teams in code order.
+    const QString rows = QString::fromStdString(scalar(
+        "select string_agg(concat(name, '|', deqty, '|', deupr, '|', dekumk, '|', debqty, '|', "
+        "debupr, '|', debkumk), ';' order by team nulls last) from (select s.gslsucodeup team, "
+        "coalesce(nullif(s.gssunameup, ''), '간접비') name, sum(d.deqty) deqty, "
+        "case when sum(d.deqty) > 0 then trunc(sum(d.dekumk) / sum(d.deqty)) else 0 end deupr, "
+        "sum(d.dekumk) dekumk, sum(d.debqty) debqty, "
+        "case when sum(d.debqty) > 0 then trunc(sum(d.debkumk) / sum(d.debqty)) else 0 end "
+        "debupr, sum(d.debkumk) debkumk from gmdemexe d left join gmsubconst s on "
+        "s.member_mid = d.member_mid and s.gsscode = d.descode and s.gslsucode = d.desucode1 "
+        "and s.gssucode = d.desucode2 where d.descode = " +
+        kSiteSql + " group by s.gslsucodeup, s.gssunameup) t"));
+    QStringList expected;
+    for (const QString &row : rows.split(u';')) {
+        QStringList parts = row.split(u'|');
+        for (int i = 1; i < parts.size(); ++i)
+            parts[i] = FormatMask(Decimal::fromString(parts[i]).value_or(Decimal()),
+                                  i == 1 || i == 4 ? u"###,###,###,###.##" : u"###,###,###,###");
+        expected << parts.join(u'|');
+    }
+    QVERIFY(expected.size() > 2);
+    QVERIFY(expected.last().startsWith(TfrmGmDemExe::kIndirect + u'|'));
+
+    const auto shown = [w] {
+        QStringList out;
+        const QAbstractItemModel *model = w->dgrdGmDemSum->model();
+        for (int r = 0; r < model->rowCount(); ++r) {
+            QStringList parts;
+            for (const QString &f : {"gssunameup", "deqty", "deupr", "dekumk", "debqty", "debupr",
+                                     "debkumk"})
+                parts << model->index(r, w->dgrdGmDemSum->modelColumnOf(f)).data().toString();
+            out << parts.join(u'|');
+        }
+        return out;
+    };
+
+    w->btnSum->click();
+    QCOMPARE(w->btnSum->text(), TfrmGmDemExe::kSumClose);
+    QVERIFY(!w->dgrdGmDemSum->isHidden());
+    QCOMPARE(shown(), expected);
+    // Reading the list again with the summary open reads the summary again, as it was shown.
+    w->setOrder(TfrmGmDemExe::ByTeam);
+    QCOMPARE(shown(), expected);
+
+    w->btnSum->click();
+    QCOMPARE(w->btnSum->text(), TfrmGmDemExe::kSumShow);
+    QVERIFY(w->dgrdGmDemSum->isHidden());
+    w->btnSum->click();
+    QVERIFY(!w->dgrdGmDemSum->isHidden());
+    QCOMPARE(shown(), expected);
 }
 
 QTEST_MAIN(TestGmDemExe)
