@@ -4,6 +4,7 @@
 #include "CredentialStore.h"
 #include "HangulFonts.h"
 #include "ModuleWindows.h"
+#include "ReportLayouts.h"
 #include "Session.h"
 #include "ShellSettings.h"
 #include "TfrmMain.h"
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QX_PRODUCT_VERSION));
     qx::app::LoadHangulFonts();
     qx::app::RegisterModuleWindows(qx::app::WindowRegistry::instance());
+    // Printing finds its layout by report code: every layout is known before the first print.
+    qx::reports::registerReportLayouts();
 
     const std::unique_ptr<QSettings> settings = qx::upgrade::openQorvanexSettings();
     qx::app::KeychainCredentialStore credentials;
