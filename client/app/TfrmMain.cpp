@@ -519,6 +519,10 @@ QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &comp
             QMdiSubWindow *sub = mdiArea->addSubWindow(window);
             sub->setAttribute(Qt::WA_DeleteOnClose);
             sub->show();
+            // A window wider than the workspace is placed partly off its left or top edge;
+            // keep its title bar and first columns in view.
+            if (sub->x() < 0 || sub->y() < 0)
+                sub->move(std::max(0, sub->x()), std::max(0, sub->y()));
             return window;
         }
     }

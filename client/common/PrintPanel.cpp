@@ -24,6 +24,8 @@ const QString kSignProvider2 = QStringLiteral("dstpSignFind2");
 PrintPanel::PrintPanel(QWidget *parent) : QGroupBox(QStringLiteral("출력 옵션"), parent)
 {
     setObjectName(QStringLiteral("pnlPrint"));
+    // The panel stands over the window's grid: it must hide what lies under it.
+    setAutoFillBackground(true);
 
     lblSign = new QLabel(QStringLiteral("결재선선택"), this);
     edtSign1 = new QLineEdit(this);
