@@ -284,6 +284,8 @@ void TfrmGmDemExe::buildControls()
                               col("debkumk", "    직영/ 부분금액", 93),
                               col("debigo", "비고", 100)});
     dgrdGmDemExe->setRecordSet(cdsGmDemExe);
+    // "직영 / 부분수량" and its neighbours wrap onto a second title line.
+    dgrdGmDemExe->setTitleHeight(30);
     layout->addWidget(dgrdGmDemExe, 3);
 
     auto *totals = new QHBoxLayout;
