@@ -93,7 +93,7 @@ void TfrmBaseOcct::saveRow()
         QString text = e.message();
         if (!e.detail().isEmpty())
             text += u'\r' + e.detail();
-        MsgBox(text, spec().caption, mbOk | mbIconError);
+        MsgBox(text, definition().caption, mbOk | mbIconError);
         throw data::Abort();
     }
     set.fieldByName(QStringLiteral("member_mid")).setAsString(session().memberId);

@@ -76,8 +76,8 @@ bool isEditing(const RecordSet &set)
 
 // ---- the window ------------------------------------------------------------------------------
 
-CodeTableWindow::CodeTableWindow(const CodeTableSpec &spec, QWidget *parent)
-    : WorkWindow(spec.windowClass, parent), m_spec(spec)
+CodeTableWindow::CodeTableWindow(const CodeTableSpec &definition, QWidget *parent)
+    : WorkWindow(definition.windowClass, parent), m_spec(definition)
 {
     buildWindow();
 }

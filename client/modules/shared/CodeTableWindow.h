@@ -171,10 +171,10 @@ public:
     static inline const QString kDeleteErrorCaption = QStringLiteral("삭제오류");
     static inline const QString kDeleteQuestion = QStringLiteral("삭제하시겠습니까?");
 
-    CodeTableWindow(const CodeTableSpec &spec, QWidget *parent = nullptr);
+    CodeTableWindow(const CodeTableSpec &definition, QWidget *parent = nullptr);
     ~CodeTableWindow() override;
 
-    const CodeTableSpec &spec() const { return m_spec; }
+    const CodeTableSpec &definition() const { return m_spec; }
     data::RecordSet *recordSet() const { return m_set; }
     RecordSetGrid *grid() const { return m_grid; }
     GridEditors *editors() const { return m_editors; }
@@ -199,7 +199,7 @@ public:
     // True when the code is letters A-Z, a-z and digits 0-9 only (or empty).
     static bool isValidCode(const QString &code);
 
-    // Present where the spec asks for them; nullptr otherwise.
+    // Present where the definition asks for them; nullptr otherwise.
     data::RecordSet *cdstSql = nullptr;
     AdminUnlock *adminUnlock = nullptr;
     SiteSelector *siteSelector = nullptr;
@@ -220,10 +220,10 @@ protected:
     virtual void saveRow() {}
     // Whether posts and deletions go out as the record set's change set.
     virtual bool writesChangeSet() const { return true; }
-    // Why the row cannot be deleted (after the spec's use check): a message was shown.
+    // Why the row cannot be deleted (after the definition's use check): a message was shown.
     virtual bool refuseDelete() { return false; }
 
-    // The member's and the chosen site's values bound to a command of the spec.
+    // The member's and the chosen site's values bound to a command of the definition.
     data::Sql bound(data::Sql command, const QString &code = {}) const;
     QString chosenSite() const;
 

@@ -86,16 +86,16 @@ QWidget *GridEditors::createEditor(QWidget *parent, const QStyleOptionViewItem &
     const QString field = fieldOf(index);
     if (m_canEdit && !m_canEdit(index.row(), field))
         return nullptr;
-    const ColumnEditor *spec = column(field);
+    const ColumnEditor *columnEditor = column(field);
     QWidget *editor = nullptr;
     QLineEdit *line = nullptr;
-    if (spec && !spec->pickList.isEmpty()) {
+    if (columnEditor && !columnEditor->pickList.isEmpty()) {
         auto *combo = new QComboBox(parent);
         combo->setEditable(true);
         combo->setInsertPolicy(QComboBox::NoInsert);
-        combo->addItems(spec->pickList);
-        if (spec->dropDownRows > 0)
-            combo->setMaxVisibleItems(spec->dropDownRows);
+        combo->addItems(columnEditor->pickList);
+        if (columnEditor->dropDownRows > 0)
+            combo->setMaxVisibleItems(columnEditor->dropDownRows);
         // The drop-down is chosen from, not completed into: a typed "0" stays "0".
         combo->setCompleter(nullptr);
         editor = combo;
@@ -104,12 +104,12 @@ QWidget *GridEditors::createEditor(QWidget *parent, const QStyleOptionViewItem &
         line = new QLineEdit(parent);
         line->setFrame(false);
         line->setAlignment(m_grid->cellAlignment(index.column()));
-        if (spec && spec->size > 0)
-            line->setMaxLength(spec->size);
+        if (columnEditor && columnEditor->size > 0)
+            line->setMaxLength(columnEditor->size);
         editor = line;
     }
-    SetHangulInput(spec && spec->codeInput ? 0 : 1, line);
-    SetHangulInput(spec && spec->codeInput ? 0 : 1, editor);
+    SetHangulInput(columnEditor && columnEditor->codeInput ? 0 : 1, line);
+    SetHangulInput(columnEditor && columnEditor->codeInput ? 0 : 1, editor);
     connect(line, &QLineEdit::textEdited, this, [this] { m_refusedText.clear(); });
     m_editor = editor;
     m_editorIndex = index;
@@ -128,10 +128,10 @@ void GridEditors::setEditorData(QWidget *editor, const QModelIndex &index) const
 bool GridEditors::accept(QWidget *editor, const QModelIndex &index) const
 {
     const QString field = fieldOf(index);
-    const ColumnEditor *spec = column(field);
+    const ColumnEditor *columnEditor = column(field);
     QString value = editorText(editor);
-    if (spec && spec->size > 0)
-        value = pickedValue(value, spec->size);
+    if (columnEditor && columnEditor->size > 0)
+        value = pickedValue(value, columnEditor->size);
     if (!m_refusedText.isNull() && value == m_refusedText)
         return false; // refused already, and the user has been told
     if (m_check && !m_check(index.row(), field, value)) {

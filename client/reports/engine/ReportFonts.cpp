@@ -9,10 +9,10 @@
 
 namespace qx::reports {
 
-size_t qHash(const FontSpec &spec, size_t seed)
+size_t qHash(const FontSpec &fontSpec, size_t seed)
 {
-    return ::qHash(spec.family, seed) ^ ::qHash(qRound(spec.size * 100), seed) ^
-           (spec.bold ? 1 : 0);
+    return ::qHash(fontSpec.family, seed) ^ ::qHash(qRound(fontSpec.size * 100), seed) ^
+           (fontSpec.bold ? 1 : 0);
 }
 
 namespace {
@@ -104,11 +104,11 @@ QString resolveFamily(const QString &logical)
     return logical;
 }
 
-QFont makeFont(const FontSpec &spec)
+QFont makeFont(const FontSpec &fontSpec)
 {
-    QFont font(resolveFamily(spec.family));
-    font.setPointSizeF(spec.size);
-    font.setBold(spec.bold);
+    QFont font(resolveFamily(fontSpec.family));
+    font.setPointSizeF(fontSpec.size);
+    font.setBold(fontSpec.bold);
     // Unhinted outlines scale linearly, so widths measured on the reference device hold on the
     // printer and in the PDF.
     font.setHintingPreference(QFont::PreferNoHinting);
@@ -141,23 +141,23 @@ TextMeasurer::TextMeasurer() : m_device(8, 8, QImage::Format_ARGB32)
     m_device.setDotsPerMeterY(dotsPerMeter);
 }
 
-TextMeasurer::Entry &TextMeasurer::entry(const FontSpec &spec)
+TextMeasurer::Entry &TextMeasurer::entry(const FontSpec &fontSpec)
 {
-    if (m_last && m_lastSpec == spec)
+    if (m_last && m_lastSpec == fontSpec)
         return *m_last;
-    auto it = m_entries.find(spec);
+    auto it = m_entries.find(fontSpec);
     if (it != m_entries.end()) {
-        m_lastSpec = spec;
+        m_lastSpec = fontSpec;
         m_last = it->get();
         return **it;
     }
     auto e = std::make_shared<Entry>();
-    e->font = ReportFonts::makeFont(spec);
+    e->font = ReportFonts::makeFont(fontSpec);
     e->metrics = std::make_unique<QFontMetricsF>(e->font, &m_device);
     e->lineHeight = e->metrics->height() * 25.4 / referenceDpi;
     e->ascent = e->metrics->ascent() * 25.4 / referenceDpi;
-    m_entries.insert(spec, e);
-    m_lastSpec = spec;
+    m_entries.insert(fontSpec, e);
+    m_lastSpec = fontSpec;
     m_last = e.get();
     return *e;
 }

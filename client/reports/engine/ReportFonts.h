@@ -27,7 +27,7 @@ struct FontSpec
         return a.family == b.family && qFuzzyCompare(a.size, b.size) && a.bold == b.bold;
     }
 };
-size_t qHash(const FontSpec &spec, size_t seed = 0);
+size_t qHash(const FontSpec &fontSpec, size_t seed = 0);
 
 namespace ReportFonts {
 
@@ -40,7 +40,7 @@ void ensureLoaded();
 QStringList loadedFamilies();
 // "굴림체" → the fixed-pitch Nanum Gothic Coding, "굴림" → Nanum Gothic; other names unchanged.
 QString resolveFamily(const QString &logical);
-QFont makeFont(const FontSpec &spec);
+QFont makeFont(const FontSpec &fontSpec);
 
 } // namespace ReportFonts
 

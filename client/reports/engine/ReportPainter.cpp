@@ -12,11 +12,11 @@ namespace {
 class FontCache
 {
 public:
-    const QFont &font(const FontSpec &spec)
+    const QFont &font(const FontSpec &fontSpec)
     {
-        auto it = m_fonts.find(spec);
+        auto it = m_fonts.find(fontSpec);
         if (it == m_fonts.end())
-            it = m_fonts.insert(spec, ReportFonts::makeFont(spec));
+            it = m_fonts.insert(fontSpec, ReportFonts::makeFont(fontSpec));
         return it.value();
     }
 

@@ -481,9 +481,9 @@ void TestBaseCodeTables::addsARowWithTheCodeInUpperCase()
     QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Insert);
     // The focus is on the new row's code; the member (and the site) are filled in.
     QCOMPARE(w->grid()->currentIndex().column(), w->grid()->modelColumnOf(c.codeField));
-    QCOMPARE(value(w, w->spec().memberField), ModuleShell::member);
-    if (!w->spec().siteField.isEmpty())
-        QCOMPARE(value(w, w->spec().siteField), QStringLiteral("S25101"));
+    QCOMPARE(value(w, w->definition().memberField), ModuleShell::member);
+    if (!w->definition().siteField.isEmpty())
+        QCOMPARE(value(w, w->definition().siteField), QStringLiteral("S25101"));
 
     // Enter writes the cell and goes on to the next column.
     QVERIFY(type(w, c.codeField, c.newCode, true));
@@ -496,7 +496,7 @@ void TestBaseCodeTables::addsARowWithTheCodeInUpperCase()
     {
         PromptScript prompts;
         if (*c.lookupPick)
-            expectLookup(prompts, w->spec().lookups.first().resultFields.section(';', 0, 0),
+            expectLookup(prompts, w->definition().lookups.first().resultFields.section(';', 0, 0),
                          c.lookupPick);
         QVERIFY(w->postRow());
     }
@@ -831,8 +831,8 @@ void TestBaseCodeTables::classificationChecks()
     }
     QVERIFY(w->postRow());
     QCOMPARE(QString::fromStdString(m_shell->scalar("select " + field.toStdString() + " from " +
-                                                        w->spec().table.toStdString() + " where " +
-                                                        w->spec().memberField.toStdString() +
+                                                        w->definition().table.toStdString() + " where " +
+                                                        w->definition().memberField.toStdString() +
                                                         " = 'QVDEMO' and " + c->codeField + " = $1",
                                                     {c->existing})),
              stored);
@@ -981,8 +981,8 @@ void TestBaseCodeTables::perSiteListsFollowTheSite()
         chooseSite(w, "S25102");
         QCOMPARE(site->siteCode(), QStringLiteral("S25102"));
         QVERIFY(!site->siteName().isEmpty());
-        const std::string table = w->spec().table.toStdString();
-        const std::string siteColumn = w->spec().siteField.toStdString();
+        const std::string table = w->definition().table.toStdString();
+        const std::string siteColumn = w->definition().siteField.toStdString();
         QCOMPARE(w->recordSet()->recordCount(), m_shell->count("select count(*) from " + table +
                                                                " where member_mid = 'QVDEMO' "
                                                                "and " +
@@ -993,7 +993,7 @@ void TestBaseCodeTables::perSiteListsFollowTheSite()
                                                                "and " +
                                                                siteColumn + " = 'S25101'"));
         QVERIFY(w->insertRow());
-        QCOMPARE(value(w, w->spec().siteField), QStringLiteral("S25101"));
+        QCOMPARE(value(w, w->definition().siteField), QStringLiteral("S25101"));
         if (QLatin1String(cls) == "TfrmBaseTaxItem")
             QCOMPARE(value(w, "incvbigo1"), QStringLiteral("1"));
         // Esc gives the new row up without saving it.
