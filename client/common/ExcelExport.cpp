@@ -7,6 +7,7 @@
 #include "LoadMsg.h"
 #include "RecordSet.h"
 #include "RecordSetModel.h"
+#include "UpgradePaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -278,14 +279,8 @@ QString fileNameOf(const QString &baseName)
 
 QString WorkRootPath()
 {
-    const QString home = qEnvironmentVariable("QORVANEX_HOME").trimmed();
-    if (!home.isEmpty())
-        return QDir::cleanPath(home);
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:/QORVANEX");
-#else
-    return QDir::homePath() + QStringLiteral("/QORVANEX");
-#endif
+    // One rule for the work root, shared with the upgrade program and the shell.
+    return QDir::cleanPath(upgrade::qorvanexHome());
 }
 
 QString ReportFolderPath()
