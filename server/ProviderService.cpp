@@ -276,32 +276,35 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
             described = true;
         };
 
-        while (Result res{PQgetResult(conn.raw())}) {
-            const auto st = PQresultStatus(res.get());
-            if (st == PGRES_SINGLE_TUPLE) {
-                if (!described)
-                    describe(res.get());
-                batch.append(res.get(), 0, isBytes);
+        // Appends the rows of one result, sending a message whenever a batch is full; false
+        // when the client went away.
+        auto take = [&](const PGresult *res) {
+            if (!described)
+                describe(res);
+            const int n = PQntuples(res);
+            for (int row = 0; row < n; ++row) {
+                batch.append(res, row, isBytes);
                 ++total;
                 if (uint32_t(batch.rows()) >= batchRows || batch.bytes() >= kMaxBatchBytes) {
                     wroteAny = true;
-                    if (!writer->Write(batch.message())) {
-                        cancelRead(conn);
-                        log.setRows(total);
-                        log.setOutcome("cancelled");
-                        return grpc::Status(grpc::StatusCode::CANCELLED, "client went away");
-                    }
+                    if (!writer->Write(batch.message()))
+                        return false;
                     batch.sent();
                 }
             }
-            else if (st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
-                // The end of a single-row read (no rows), or a whole result should libpq have
-                // refused single-row mode.
-                if (!described)
-                    describe(res.get());
-                for (int row = 0; row < PQntuples(res.get()); ++row) {
-                    batch.append(res.get(), row, isBytes);
-                    ++total;
+            return true;
+        };
+
+        while (Result res{PQgetResult(conn.raw())}) {
+            const auto st = PQresultStatus(res.get());
+            // Single-row mode gives one row per result and ends with an empty TUPLES_OK; a whole
+            // result comes when libpq refused single-row mode.
+            if (st == PGRES_SINGLE_TUPLE || st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) {
+                if (!take(res.get())) {
+                    cancelRead(conn);
+                    log.setRows(total);
+                    log.setOutcome("cancelled");
+                    return grpc::Status(grpc::StatusCode::CANCELLED, "client went away");
                 }
             }
             else if (!failure) {
