@@ -20,6 +20,7 @@
 #include "TfrmHlpOne.h"
 #include "TfrmMain.h"
 #include "WindowRegistry.h"
+#include "XlsxSheet.h"
 
 #include <QAction>
 #include <QDir>
@@ -52,42 +53,6 @@ const QString kSiteUser = QStringLiteral("LEESH"); // bound to S25101
 const QString kOwn = QStringLiteral("##########");
 // A site of the demo whose lines the fixtures may replace.
 const QString kSite = QStringLiteral("S25095");
-
-const char *const kReadXlsx = R"PY(
-import sys, zipfile, json
-import xml.etree.ElementTree as ET
-M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
-z = zipfile.ZipFile(sys.argv[1])
-shared = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si'):
-        shared.append(''.join(t.text or '' for t in si.iter(M + 't')))
-sheet = ET.fromstring(z.read('xl/worksheets/sheet1.xml'))
-cells = {}
-for c in sheet.iter(M + 'c'):
-    t = c.get('t', 'n')
-    v = c.find(M + 'v')
-    if t == 's':
-        value = shared[int(v.text)]
-    elif t in ('inlineStr', 'str'):
-        value = ''.join(x.text or '' for x in c.iter(M + 't'))
-    elif v is None:
-        value = None
-    else:
-        value = float(v.text)
-    cells[c.get('r')] = value
-print(json.dumps(cells))
-)PY";
-
-QJsonObject readXlsx(const QString &fileName)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
-                  {QStringLiteral("-c"), QString::fromUtf8(kReadXlsx), fileName});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
 
 QString amount(qint64 value)
 {
@@ -691,19 +656,19 @@ void TestGmJunInOut::spreadsheetWrittenAfterTheStaleFilterCheck()
         w->btnExcel->click();
     }
     QCOMPARE(w->searchedMonth(), QStringLiteral("202610"));
-    const QJsonObject cells = readXlsx(file);
-    QVERIFY(!cells.isEmpty());
+    const qx::test::Sheet sheet = qx::test::readXlsx(file);
+    QVERIFY(!sheet.cells.isEmpty());
     QStringList titles;
     for (QChar c = u'A'; c <= u'L'; c = QChar(c.unicode() + 1))
-        titles << cells.value(QString(c) + u'1').toString();
+        titles << sheet.text(QString(c) + u'1');
     QCOMPARE(titles, QStringList({"날짜", "적요", "코드", "전도금계정", "수입금액", "지출금액",
                                   "지출자", "상호", "영수증", "구분", "카드번호", "비고"}));
     const int lines = w->cdstGmJunInOut->recordCount();
-    QVERIFY(cells.contains("A" + QString::number(lines + 1)));
-    QVERIFY(!cells.contains("A" + QString::number(lines + 2)));
+    QVERIFY(sheet.cells.contains("A" + QString::number(lines + 1)));
+    QVERIFY(!sheet.cells.contains("A" + QString::number(lines + 2)));
     const data::Record first = w->cdstGmJunInOut->record(0);
-    QCOMPARE(cells.value("A2").toString(), first.value("dkdate").toString());
-    QCOMPARE(qint64(cells.value("F2").toDouble()), first.fieldByName("dkoutpt").asInteger());
+    QCOMPARE(sheet.text("A2"), first.value("dkdate").toString());
+    QCOMPARE(qint64(sheet.number("F2")), first.fieldByName("dkoutpt").asInteger());
 }
 
 QTEST_MAIN(TestGmJunInOut)

@@ -17,6 +17,7 @@
 #include "SubtotalRows.h"
 #include "TfrmGmDemExe.h"
 #include "WindowRegistry.h"
+#include "XlsxSheet.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -43,49 +44,6 @@ namespace {
 const QString kHeadOffice = QStringLiteral("PARKJS");
 const QString kSite = QStringLiteral("S25101");
 const std::string kSiteSql = "'S25101'";
-
-// A workbook's first sheet: every cell by its reference with its kind (text or number), its
-// value and its number format.
-const char *const kReadXlsx = R"PY(
-import sys, zipfile, json
-import xml.etree.ElementTree as ET
-M = '{http://schemas.openxmlformats.org/spreadsheetml/2006/main}'
-z = zipfile.ZipFile(sys.argv[1])
-shared = []
-if 'xl/sharedStrings.xml' in z.namelist():
-    for si in ET.fromstring(z.read('xl/sharedStrings.xml')).iter(M + 'si'):
-        shared.append(''.join(t.text or '' for t in si.iter(M + 't')))
-styles = ET.fromstring(z.read('xl/styles.xml'))
-formats = {0: 'General', 1: '0', 2: '0.00', 3: '#,##0', 4: '#,##0.00', 49: '@'}
-for f in styles.iter(M + 'numFmt'):
-    formats[int(f.get('numFmtId'))] = f.get('formatCode')
-xfs = [formats.get(int(xf.get('numFmtId', 0)), '?')
-       for xf in styles.find(M + 'cellXfs').findall(M + 'xf')]
-cells = {}
-for c in ET.fromstring(z.read('xl/worksheets/sheet1.xml')).iter(M + 'c'):
-    t = c.get('t', 'n')
-    v = c.find(M + 'v')
-    if t == 's':
-        kind, value = 'text', shared[int(v.text)]
-    elif t in ('inlineStr', 'str'):
-        kind, value = 'text', ''.join(x.text or '' for x in c.iter(M + 't'))
-    elif v is None:
-        kind, value = 'blank', None
-    else:
-        kind, value = 'number', float(v.text)
-    cells[c.get('r')] = {'kind': kind, 'value': value, 'format': xfs[int(c.get('s', 0))]}
-print(json.dumps(cells))
-)PY";
-
-QJsonObject readXlsx(const QString &fileName)
-{
-    QProcess process;
-    process.start(QStandardPaths::findExecutable(QStringLiteral("python3")),
-                  {QStringLiteral("-c"), QString::fromUtf8(kReadXlsx), fileName});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        return {};
-    return QJsonDocument::fromJson(process.readAllStandardOutput()).object();
-}
 
 QString lettersOf(QString text)
 {
@@ -470,7 +428,7 @@ void TestGmDemExe::spreadsheetOfTheGridInScreenOrder()
         prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
         w->btnExcel->click();
     }
-    const QJsonObject cells = readXlsx(file);
+    const QJsonObject cells = qx::test::readXlsx(file).cells;
     QVERIFY(!cells.isEmpty());
     const auto cell = [&cells](int column, int row) {
         return cells.value(QChar(u'A' + column) + QString::number(row)).toObject();
