@@ -217,12 +217,9 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
 {
     RequestLog log("Provider.Read", request->provider());
     grpc::Status denied;
-    auto session = authenticate(m_backend, context, &denied);
-    if (!session) {
-        log.setOutcome("unauthenticated");
+    auto session = authenticate(m_backend, context, log, &denied);
+    if (!session)
         return denied;
-    }
-    log.setMember(session->memberId);
 
     std::string sql = request->command_text();
     bool readOnly = true; // the provider's own query reads the clock only
@@ -335,12 +332,9 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
 {
     RequestLog log("Provider.Execute", request->provider());
     grpc::Status denied;
-    auto session = authenticate(m_backend, context, &denied);
-    if (!session) {
-        log.setOutcome("unauthenticated");
+    auto session = authenticate(m_backend, context, log, &denied);
+    if (!session)
         return denied;
-    }
-    log.setMember(session->memberId);
     if (request->statements_size() == 0) {
         log.setOutcome("error " + std::string(state::kEmptyCommand));
         return statusOf(DbFailure{"실행할 명령이 없습니다", {}, state::kEmptyCommand, {}});
@@ -380,12 +374,9 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
 {
     RequestLog log("Provider.ApplyUpdates", request->provider());
     grpc::Status denied;
-    auto session = authenticate(m_backend, context, &denied);
-    if (!session) {
-        log.setOutcome("unauthenticated");
+    auto session = authenticate(m_backend, context, log, &denied);
+    if (!session)
         return denied;
-    }
-    log.setMember(session->memberId);
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
         Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
@@ -416,12 +407,9 @@ grpc::Status ProviderService::ServerDate(grpc::ServerContext *context,
 {
     RequestLog log("Provider.ServerDate");
     grpc::Status denied;
-    auto session = authenticate(m_backend, context, &denied);
-    if (!session) {
-        log.setOutcome("unauthenticated");
+    auto session = authenticate(m_backend, context, log, &denied);
+    if (!session)
         return denied;
-    }
-    log.setMember(session->memberId);
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
         Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));

@@ -134,15 +134,19 @@ std::string bearerToken(grpc::ServerContext *context)
 }
 
 std::optional<SessionState> authenticate(Backend &backend, grpc::ServerContext *context,
-                                         grpc::Status *denied)
+                                         RequestLog &log, grpc::Status *denied)
 {
     std::string token = bearerToken(context);
     std::optional<SessionState> s;
     if (!token.empty())
         s = backend.sessions.touch(token);
-    if (!s)
+    if (!s) {
+        log.setOutcome("unauthenticated");
         *denied = statusOf(DbFailure{"세션이 없거나 만료되었습니다. 다시 로그인하십시오.", {},
                                      state::kNoSession, {}});
+        return s;
+    }
+    log.setMember(s->memberId);
     return s;
 }
 

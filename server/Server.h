@@ -2,6 +2,7 @@
 
 #include "CommandCheck.h"
 #include "Config.h"
+#include "Log.h"
 #include "Pg.h"
 #include "Sessions.h"
 
@@ -51,9 +52,9 @@ grpc::Status statusOf(const DbFailure &f);
 qorvanex::v1::DbError toProto(const DbFailure &f);
 
 // The session of the call's "authorization: Bearer <token>" metadata, or an UNAUTHENTICATED
-// status in *denied.
+// status in *denied. The request's log line learns the member, or that the call was refused.
 std::optional<SessionState> authenticate(Backend &backend, grpc::ServerContext *context,
-                                         grpc::Status *denied);
+                                         RequestLog &log, grpc::Status *denied);
 std::string bearerToken(grpc::ServerContext *context);
 
 // Runs the server until SIGTERM or SIGINT; returns the process exit code.

@@ -241,12 +241,9 @@ grpc::Status SessionService::KeepAlive(grpc::ServerContext *context, const qorva
 {
     RequestLog log("Session.KeepAlive");
     grpc::Status denied;
-    auto session = authenticate(m_backend, context, &denied);
-    if (!session) {
-        log.setOutcome("unauthenticated");
+    auto session = authenticate(m_backend, context, log, &denied);
+    if (!session)
         return denied;
-    }
-    log.setMember(session->memberId);
     try {
         auto lease = m_backend.pools
                          .get(session->database, session->isAdmin ? DbRole::Admin : DbRole::User)
@@ -268,12 +265,9 @@ grpc::Status SessionService::CheckAdmin(grpc::ServerContext *context,
 {
     RequestLog log("Session.CheckAdmin");
     grpc::Status denied;
-    auto session = authenticate(m_backend, context, &denied);
-    if (!session) {
-        log.setOutcome("unauthenticated");
+    auto session = authenticate(m_backend, context, log, &denied);
+    if (!session)
         return denied;
-    }
-    log.setMember(session->memberId);
     if (!m_backend.loginLimiter.allow("admin-check\n" + session->memberId))
         return rateLimited(log);
     try {
