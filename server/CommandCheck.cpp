@@ -13,6 +13,7 @@
 #include <array>
 #include <cctype>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string_view>
 
@@ -34,55 +35,128 @@ bool startsWith(std::string_view s, std::string_view prefix)
     return s.substr(0, prefix.size()) == prefix;
 }
 
-// Functions whose effect outlives the request or reaches beyond the member's data: session
-// settings, session-level locks, other backends, the server's files and configuration, large
-// objects, remote links, notifications, and the server's own helpers.
-bool refusedFunction(const std::string &name)
+// The functions a command may call, and nothing else. The gate is closed: a function that is
+// not named here is refused, whatever it does, so that a built-in added by a later PostgreSQL
+// (or one overlooked here) cannot open a way around the rules. Every group only computes a value
+// from its arguments or the clock; none evaluates SQL text, reads or changes a setting, sleeps,
+// locks, signals another backend, touches a file, a large object, another database or a
+// notification. A name counts only unqualified or in pg_catalog (the parser writes the SQL
+// syntax forms such as EXTRACT and TRIM as pg_catalog calls).
+struct AllowedGroup
 {
-    static constexpr std::array exact = {
-        "set_config", "pg_terminate_backend", "pg_cancel_backend", "pg_reload_conf",
-        "pg_rotate_logfile", "pg_promote", "pg_switch_wal", "pg_create_restore_point",
-        "pg_backup_start", "pg_backup_stop", "pg_start_backup", "pg_stop_backup",
-        "pg_log_backend_memory_contexts", "pg_notify", "pg_read_file", "pg_read_binary_file",
-        "pg_ls_dir", "pg_stat_file", "pg_file_write", "pg_file_rename", "pg_file_unlink",
-        "pg_logical_emit_message", "pg_import_system_collations", "pg_wal_replay_pause",
-        "pg_wal_replay_resume", "loread", "lowrite", "pg_export_snapshot",
-        "pg_advisory_lock", "pg_advisory_lock_shared", "pg_try_advisory_lock",
-        "pg_try_advisory_lock_shared", "pg_advisory_unlock", "pg_advisory_unlock_shared",
-        "pg_advisory_unlock_all"};
-    // The transaction-scoped advisory locks end with the request and stay allowed.
-    static constexpr std::array prefixes = {"dblink", "lo_", "pg_replication_",
-                                            "pg_create_", "pg_drop_", "pg_stat_reset",
-                                            "pg_ls_", "qx_"};
-    for (const char *e : exact)
-        if (name == e)
-            return true;
-    for (const char *p : prefixes)
-        if (startsWith(name, p))
+    const char *why;
+    std::initializer_list<const char *> names;
+};
+
+const AllowedGroup kAllowedFunctions[] = {
+    {"arithmetic on numbers: pure functions of their arguments",
+     {"abs", "round", "trunc", "floor", "ceil",       "ceiling",     "mod",
+      "div", "sign",  "power", "pow",   "sqrt",       "cbrt",        "exp",
+      "ln",  "log",   "log10", "scale", "trim_scale", "width_bucket"}},
+    {"text: pure functions of their arguments (format and to_char only format values)",
+     {"upper",
+      "lower",
+      "initcap",
+      "length",
+      "char_length",
+      "character_length",
+      "octet_length",
+      "bit_length",
+      "substr",
+      "substring",
+      "trim",
+      "btrim",
+      "ltrim",
+      "rtrim",
+      "lpad",
+      "rpad",
+      "replace",
+      "translate",
+      "concat",
+      "concat_ws",
+      "left",
+      "right",
+      "position",
+      "strpos",
+      "split_part",
+      "repeat",
+      "reverse",
+      "format",
+      "ascii",
+      "chr",
+      "overlay",
+      "starts_with",
+      "md5",
+      "encode",
+      "decode",
+      "regexp_replace",
+      "regexp_match",
+      "regexp_matches",
+      "regexp_split_to_array",
+      "string_to_array",
+      "array_to_string",
+      "to_char",
+      "to_number"}},
+    {"dates and times: the clock and calendar arithmetic",
+     {"now", "clock_timestamp", "statement_timestamp", "transaction_timestamp", "to_date",
+      "to_timestamp", "date_part", "extract", "date_trunc", "make_date", "make_time",
+      "make_timestamp", "make_interval", "age", "justify_days", "justify_hours", "isfinite",
+      "timezone"}},
+    {"aggregates and window functions over the rows the command already reads",
+     {"count",     "sum",     "avg",   "min",        "max",         "string_agg", "array_agg",
+      "bool_and",  "bool_or", "every", "row_number", "rank",        "dense_rank", "percent_rank",
+      "cume_dist", "ntile",   "lag",   "lead",       "first_value", "last_value", "nth_value"}},
+    {"rows and arrays made from values",
+     {"generate_series", "unnest", "array_length", "array_upper", "array_lower", "cardinality",
+      "array_position", "num_nulls", "num_nonnulls"}},
+};
+
+bool allowedFunction(const std::string &name)
+{
+    for (const auto &group : kAllowedFunctions)
+        for (const char *n : group.names)
+            if (name == n)
+                return true;
+    return false;
+}
+
+// The types a value may be cast to: the ones the tables use. Casts to the reg* types would read
+// the catalog, and xml input parses documents.
+bool allowedType(const std::string &name)
+{
+    static constexpr std::array names = {
+        "numeric", "decimal",  "int2",      "int4",    "int8",      "smallint",    "integer",
+        "int",     "bigint",   "float4",    "float8",  "real",      "text",        "varchar",
+        "bpchar",  "char",     "character", "date",    "timestamp", "timestamptz", "time",
+        "timetz",  "interval", "bool",      "boolean", "bytea"};
+    for (const char *n : names)
+        if (name == n)
             return true;
     return false;
 }
 
-// Built-in functions that compute a value or read and write nothing. A call of anything else
-// (a function of the schema, nextval, a lock function) may change something, and the read keeps
-// the transaction it can roll back. Only unqualified or pg_catalog names count: clients cannot
-// create functions, and no function of the schema has one of these names.
-bool computesOnly(const std::string &name)
+// SQL value functions that read the clock; the others name the database, the role or the
+// schema, which a command has no business knowing.
+bool allowedValueFunction(const std::string &op)
 {
-    static constexpr std::array names = {
-        "abs", "round", "trunc", "floor", "ceil", "ceiling", "mod", "sign", "power", "sqrt",
-        "upper", "lower", "initcap", "length", "char_length", "character_length",
-        "octet_length", "substr", "substring", "trim", "btrim", "ltrim", "rtrim", "lpad",
-        "rpad", "replace", "translate", "concat", "concat_ws", "left", "right", "position",
-        "strpos", "split_part", "repeat", "reverse", "format", "to_char", "to_number",
-        "to_date", "to_timestamp", "date_part", "extract", "date_trunc", "make_date", "age",
-        "now", "current_setting", "count", "sum", "avg", "min", "max", "string_agg",
-        "array_agg", "bool_and", "bool_or", "every", "row_number", "rank", "dense_rank",
-        "lag", "lead", "first_value", "last_value", "generate_series", "unnest",
-        "array_to_string", "array_length", "regexp_replace", "regexp_match", "starts_with",
-        "md5"};
-    for (const char *n : names)
-        if (name == n)
+    static constexpr std::array ops = {
+        "SVFOP_CURRENT_DATE",      "SVFOP_CURRENT_TIME",        "SVFOP_CURRENT_TIME_N",
+        "SVFOP_CURRENT_TIMESTAMP", "SVFOP_CURRENT_TIMESTAMP_N", "SVFOP_LOCALTIME",
+        "SVFOP_LOCALTIME_N",       "SVFOP_LOCALTIMESTAMP",      "SVFOP_LOCALTIMESTAMP_N"};
+    for (const char *o : ops)
+        if (op == o)
+            return true;
+    return false;
+}
+
+// Parse nodes that evaluate something other than the command itself: XML documents and paths,
+// table functions over them, and sampling methods.
+bool refusedNode(const std::string &key)
+{
+    static constexpr std::array nodes = {"XmlExpr", "XmlSerialize", "RangeTableFunc",
+                                         "RangeTableFuncCol", "RangeTableSample"};
+    for (const char *n : nodes)
+        if (key == n)
             return true;
     return false;
 }
@@ -97,21 +171,36 @@ std::string kindFromNode(const std::string &node)
     if (base.size() > 4 && base.compare(base.size() - 4, 4, "Stmt") == 0)
         base.resize(base.size() - 4);
     static const std::pair<const char *, const char *> names[] = {
-        {"VariableShow", "SHOW"},      {"Copy", "COPY"},
-        {"Do", "DO"},                  {"Call", "CALL"},
-        {"Create", "CREATE TABLE"},    {"Index", "CREATE INDEX"},
-        {"View", "CREATE VIEW"},       {"CreateTableAs", "CREATE TABLE AS"},
-        {"Explain", "EXPLAIN"},        {"Lock", "LOCK"},
-        {"Listen", "LISTEN"},          {"Unlisten", "UNLISTEN"},
-        {"Notify", "NOTIFY"},          {"Prepare", "PREPARE"},
-        {"Execute", "EXECUTE"},        {"Deallocate", "DEALLOCATE"},
-        {"Discard", "DISCARD"},        {"Truncate", "TRUNCATE"},
-        {"DeclareCursor", "DECLARE"},  {"Fetch", "FETCH"},
-        {"ClosePortal", "CLOSE"},      {"Vacuum", "VACUUM"},
-        {"CheckPoint", "CHECKPOINT"},  {"Load", "LOAD"},
-        {"Grant", "GRANT"},            {"GrantRole", "GRANT"},
-        {"Rule", "CREATE RULE"},       {"CreateFunction", "CREATE FUNCTION"},
-        {"Merge", "MERGE"},            {"ReturnStmt", "RETURN"}};
+        {"VariableShow", "SHOW"},
+        {"Copy", "COPY"},
+        {"Do", "DO"},
+        {"Call", "CALL"},
+        {"Create", "CREATE TABLE"},
+        {"Index", "CREATE INDEX"},
+        {"View", "CREATE VIEW"},
+        {"CreateTableAs", "CREATE TABLE AS"},
+        {"Explain", "EXPLAIN"},
+        {"Lock", "LOCK"},
+        {"Listen", "LISTEN"},
+        {"Unlisten", "UNLISTEN"},
+        {"Notify", "NOTIFY"},
+        {"Prepare", "PREPARE"},
+        {"Execute", "EXECUTE"},
+        {"Deallocate", "DEALLOCATE"},
+        {"Discard", "DISCARD"},
+        {"Truncate", "TRUNCATE"},
+        {"DeclareCursor", "DECLARE"},
+        {"Fetch", "FETCH"},
+        {"ClosePortal", "CLOSE"},
+        {"Vacuum", "VACUUM"},
+        {"CheckPoint", "CHECKPOINT"},
+        {"Load", "LOAD"},
+        {"Grant", "GRANT"},
+        {"GrantRole", "GRANT"},
+        {"Rule", "CREATE RULE"},
+        {"CreateFunction", "CREATE FUNCTION"},
+        {"Merge", "MERGE"},
+        {"ReturnStmt", "RETURN"}};
     for (const auto &[n, k] : names)
         if (base == n)
             return k;
@@ -163,8 +252,7 @@ std::string builtinName(const Value *list)
         const Value *schema = field(names.Get(0), "String");
         if (!schema || lower(stringField(*schema, "sval")) != "pg_catalog")
             return {};
-    }
-    else if (names.size() != 1)
+    } else if (names.size() != 1)
         return {};
     return lower(lastName(list));
 }
@@ -182,17 +270,80 @@ struct Walker
         return false;
     }
 
-    bool checkTarget(const Value &stmt, const std::string &verb)
+    // A table named by the command: only the member's own tables, in the public schema. The
+    // catalog (pg_*, information_schema) tells of other databases, roles and sessions, and the
+    // server's own schemas hold the rules and the audit trail.
+    bool checkRelation(const Value &rel, const std::string &verb)
     {
-        const Value *rel = field(stmt, "relation");
-        if (!rel)
+        const std::string catalog = lower(stringField(rel, "catalogname"));
+        const std::string schema = lower(stringField(rel, "schemaname"));
+        const std::string name = lower(stringField(rel, "relname"));
+        if (!catalog.empty() || (!schema.empty() && schema != "public") || startsWith(name, "pg_"))
+            return refuse(
+                state::kCommandRefused,
+                "이 표는 사용할 수 없습니다: " + (schema.empty() ? "" : schema + ".") + name, verb);
+        return true;
+    }
+
+    // The schema-qualified form of a name list is allowed only for pg_catalog.
+    static bool builtinQualified(const Value *list)
+    {
+        if (!list || list->kind_case() != Value::kListValue)
+            return false;
+        const auto &names = list->list_value().values();
+        if (names.size() == 1)
             return true;
-        std::string schema = lower(stringField(*rel, "schemaname"));
-        std::string name = lower(stringField(*rel, "relname"));
-        // Writing a system view reaches the session (pg_settings is set_config in disguise).
-        if (schema == "pg_catalog" || schema == "information_schema" || startsWith(name, "pg_"))
-            return refuse(state::kCommandRefused,
-                          "이 명령은 허용되지 않습니다: " + verb + " " + name, verb);
+        if (names.size() != 2)
+            return false;
+        const Value *schema = field(names.Get(0), "String");
+        return schema && lower(stringField(*schema, "sval")) == "pg_catalog";
+    }
+
+    bool checkNode(const std::string &key, const Value &child)
+    {
+        if (key == "lockingClause" || key == "InsertStmt" || key == "UpdateStmt" ||
+            key == "DeleteStmt" || key == "MergeStmt")
+            result->readOnly = false;
+        if (key == "FuncCall") {
+            const Value *names = field(child, "funcname");
+            const std::string fn = builtinName(names);
+            if (fn.empty() || !allowedFunction(fn)) {
+                const std::string shown = fn.empty() ? lower(lastName(names)) : fn;
+                return refuse(state::kFunctionRefused, "이 함수는 호출할 수 없습니다: " + shown,
+                              "FUNCTION " + shown);
+            }
+        } else if (key == "TypeCast") {
+            const Value *typeName = field(child, "typeName");
+            const Value *names = typeName ? field(*typeName, "names") : nullptr;
+            const std::string type = builtinName(names);
+            if (type.empty() || !allowedType(type)) {
+                const std::string shown = type.empty() ? lower(lastName(names)) : type;
+                return refuse(state::kFunctionRefused, "이 형식으로 변환할 수 없습니다: " + shown,
+                              "CAST " + shown);
+            }
+        } else if (key == "A_Expr") {
+            // Operators of other schemas could be anything; the built-in ones only compute.
+            if (const Value *name = field(child, "name"); name && !builtinQualified(name))
+                return refuse(state::kFunctionRefused, "이 연산자는 사용할 수 없습니다",
+                              "OPERATOR");
+        } else if (key == "SQLValueFunction") {
+            const std::string op = stringField(child, "op");
+            if (!allowedValueFunction(op))
+                return refuse(state::kFunctionRefused,
+                              "이 함수는 호출할 수 없습니다: " + lower(op.substr(6)),
+                              "FUNCTION " + lower(op.substr(6)));
+        } else if (refusedNode(key)) {
+            return refuse(state::kCommandRefused, "이 명령은 허용되지 않습니다: " + key, key);
+        } else if (key == "intoClause") {
+            return refuse(state::kCommandRefused, "이 명령은 허용되지 않습니다: SELECT INTO",
+                          "SELECT INTO");
+        } else if (key == "RangeVar") {
+            return checkRelation(child, result->kind);
+        } else if (key == "InsertStmt" || key == "UpdateStmt" || key == "DeleteStmt") {
+            // The target table of a write is a bare RangeVar, not wrapped in a node.
+            if (const Value *rel = field(child, "relation"))
+                return checkRelation(*rel, result->kind);
+        }
         return true;
     }
 
@@ -210,26 +361,7 @@ struct Walker
             return true;
         }
         for (const auto &[key, child] : v.struct_value().fields()) {
-            if (key == "lockingClause" || key == "InsertStmt" || key == "UpdateStmt" ||
-                key == "DeleteStmt" || key == "MergeStmt")
-                result->readOnly = false;
-            if (key == "FuncCall") {
-                std::string fn = lower(lastName(field(child, "funcname")));
-                if (refusedFunction(fn))
-                    return refuse(state::kFunctionRefused,
-                                  "이 함수는 호출할 수 없습니다: " + fn, "FUNCTION " + fn);
-                if (!computesOnly(builtinName(field(child, "funcname"))))
-                    result->readOnly = false;
-            }
-            else if (key == "intoClause") {
-                return refuse(state::kCommandRefused,
-                              "이 명령은 허용되지 않습니다: SELECT INTO", "SELECT INTO");
-            }
-            else if (key == "InsertStmt" && !checkTarget(child, "INSERT"))
-                return false;
-            else if (key == "UpdateStmt" && !checkTarget(child, "UPDATE"))
-                return false;
-            else if (key == "DeleteStmt" && !checkTarget(child, "DELETE"))
+            if (!checkNode(key, child))
                 return false;
             if (!walk(child))
                 return false;
@@ -284,13 +416,12 @@ CommandCheck checkCommand(const std::string &sql)
     }
 
     const Value *stmts = field(tree, "stmts");
-    int count = stmts && stmts->kind_case() == Value::kListValue
-                    ? stmts->list_value().values_size()
-                    : 0;
+    int count =
+        stmts && stmts->kind_case() == Value::kListValue ? stmts->list_value().values_size() : 0;
     if (count != 1) {
         result.sqlstate = state::kOneStatement;
-        result.message = count == 0 ? "실행할 명령이 없습니다"
-                                    : "한 번에 하나의 명령만 실행할 수 있습니다";
+        result.message =
+            count == 0 ? "실행할 명령이 없습니다" : "한 번에 하나의 명령만 실행할 수 있습니다";
         result.kind = count == 0 ? "EMPTY" : "MULTIPLE";
         return result;
     }
@@ -304,11 +435,10 @@ CommandCheck checkCommand(const std::string &sql)
     }
     const auto &[node, body] = *stmt->struct_value().fields().begin();
 
-    static const std::pair<const char *, const char *> allowed[] = {
-        {"SelectStmt", "SELECT"},
-        {"InsertStmt", "INSERT"},
-        {"UpdateStmt", "UPDATE"},
-        {"DeleteStmt", "DELETE"}};
+    static const std::pair<const char *, const char *> allowed[] = {{"SelectStmt", "SELECT"},
+                                                                    {"InsertStmt", "INSERT"},
+                                                                    {"UpdateStmt", "UPDATE"},
+                                                                    {"DeleteStmt", "DELETE"}};
     for (const auto &[n, k] : allowed) {
         if (node == n) {
             result.ok = true;
@@ -326,13 +456,11 @@ CommandCheck checkCommand(const std::string &sql)
     if (node == "VariableSetStmt") {
         std::string k = stringField(body, "kind");
         kind = startsWith(k, "VAR_RESET") ? "RESET" : "SET";
-    }
-    else if (node == "TransactionStmt") {
+    } else if (node == "TransactionStmt") {
         std::string k = stringField(body, "kind"); // TRANS_STMT_BEGIN ...
         kind = startsWith(k, "TRANS_STMT_") ? k.substr(11) : "TRANSACTION";
         std::replace(kind.begin(), kind.end(), '_', ' ');
-    }
-    else
+    } else
         kind = kindFromNode(node);
     result.sqlstate = state::kCommandRefused;
     result.message = "이 명령은 허용되지 않습니다: " + kind;
@@ -344,7 +472,8 @@ CommandCheck checkCommand(const std::string &sql)
 
 CommandVerdicts::CommandVerdicts(size_t capacity, size_t maxTextBytes)
     : m_capacity(std::max<size_t>(capacity, 1)), m_maxTextBytes(maxTextBytes)
-{}
+{
+}
 
 size_t CommandVerdicts::size() const
 {

@@ -45,6 +45,10 @@ inline constexpr const char *kUnavailable = "QX020";      // database cannot be 
 inline constexpr const char *kOtherSite = "QX021";     // a site-bound session, another site
 inline constexpr const char *kMonthClosed = "QX022";   // a site-bound session, a closed month
 inline constexpr const char *kReopenRefused = "QX023"; // reopening a month outside head office
+// Raised by the database's rules (tenant migrations 0902, 0903) for any request.
+inline constexpr const char *kNoIdentity = "QX030";       // no valid signed identity
+inline constexpr const char *kNoRight = "QX031";          // no menu right for the table
+inline constexpr const char *kAdminCheckNeeded = "QX032"; // written only after the admin check
 } // namespace state
 
 DbException serverError(const char *sqlstate, const std::string &message);

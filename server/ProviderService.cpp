@@ -39,17 +39,6 @@ DbRole roleOf(const SessionState &s)
     return s.isAdmin ? DbRole::Admin : DbRole::User;
 }
 
-// Who is asking, for the database's own rules (the ledger guard reads qx.site_code and
-// qx.is_admin): set by the server for every request of a session, never taken from the
-// client's text, which may neither SET nor call set_config.
-LocalSettings sessionSettings(const SessionState &s)
-{
-    return {{"qx.member_id", s.memberId},
-            {"qx.user_id", s.userId},
-            {"qx.site_code", trimBlanks(s.siteCode)},
-            {"qx.is_admin", s.isAdmin ? "1" : "0"}};
-}
-
 void describeColumn(const PGresult *res, int i, Backend &backend, const std::string &database,
                     Column *col)
 {
@@ -250,7 +239,8 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
         const std::vector<Param> params = toParams(request->params());
-        Transaction tx(conn, m_backend.config.statementTimeoutMs, sessionSettings(*session),
+        Transaction tx(conn, m_backend.config.statementTimeoutMs,
+                       identitySettings(m_backend, *session),
                        Transaction::FirstStatement{sql, params, true, readOnly});
 
         ReadResponse message;
@@ -349,7 +339,8 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     }
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs,
+                       identitySettings(m_backend, *session));
         long long total = 0;
         for (const auto &st : request->statements()) {
             Result r = lease->exec(st.command_text(), toParams(st.params()));
@@ -379,7 +370,8 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
         return denied;
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs,
+                       identitySettings(m_backend, *session));
         applyChangeSet(*lease, *request, response);
         tx.commit();
         long long ok = 0, refused = 0;
@@ -412,7 +404,8 @@ grpc::Status ProviderService::ServerDate(grpc::ServerContext *context,
         return denied;
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs,
+                       identitySettings(m_backend, *session));
         Result r = lease->exec("select to_char(now(), 'YYYY-MM-DD HH24:MI:SS')");
         tx.commit();
         response->set_now(PQgetvalue(r.get(), 0, 0));

@@ -99,7 +99,8 @@ grpc::StatusCode codeOf(const std::string &s)
     if (s == state::kUnavailable || cls == "08" || s == "57P01" || s == "57P02" || s == "57P03")
         return StatusCode::UNAVAILABLE;
     if (s == state::kCommandRefused || s == state::kFunctionRefused || s == "42501" ||
-        s == state::kOtherSite || s == state::kMonthClosed || s == state::kReopenRefused)
+        s == state::kOtherSite || s == state::kMonthClosed || s == state::kReopenRefused ||
+        s == state::kNoIdentity || s == state::kNoRight || s == state::kAdminCheckNeeded)
         return StatusCode::PERMISSION_DENIED;
     if (s == "57014")
         return StatusCode::DEADLINE_EXCEEDED;
@@ -148,6 +149,14 @@ std::optional<SessionState> authenticate(Backend &backend, grpc::ServerContext *
     }
     log.setMember(s->memberId);
     return s;
+}
+
+LocalSettings identitySettings(Backend &backend, const SessionState &s)
+{
+    const std::string key =
+        backend.identityKeys.keyOf(backend.pools, s.database, backend.config.statementTimeoutMs);
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    return signedIdentity(s, key, std::chrono::duration_cast<std::chrono::seconds>(now).count());
 }
 
 // ---- running --------------------------------------------------------------------------------

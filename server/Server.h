@@ -2,6 +2,7 @@
 
 #include "CommandCheck.h"
 #include "Config.h"
+#include "Identity.h"
 #include "Log.h"
 #include "Pg.h"
 #include "Sessions.h"
@@ -41,6 +42,7 @@ struct Backend
     RateLimiter loginLimiter;
     TableNames tableNames;
     CommandVerdicts commandVerdicts;
+    IdentityKeys identityKeys;
 
     // The database of a member this server serves, or empty.
     std::string databaseOf(const std::string &memberId) const;
@@ -56,6 +58,10 @@ qorvanex::v1::DbError toProto(const DbFailure &f);
 std::optional<SessionState> authenticate(Backend &backend, grpc::ServerContext *context,
                                          RequestLog &log, grpc::Status *denied);
 std::string bearerToken(grpc::ServerContext *context);
+
+// The settings that bind a session's signed identity to one request's transaction; every
+// request of a session on a user or administrator connection runs with them.
+LocalSettings identitySettings(Backend &backend, const SessionState &s);
 
 // Runs the server until SIGTERM or SIGINT; returns the process exit code.
 int runServer(const Config &config);

@@ -53,7 +53,7 @@ void fillSessionInfo(Backend &backend, const SessionState &s, const std::string 
                      qorvanex::v1::SessionInfo *info)
 {
     auto lease = backend.pools.get(s.database, s.isAdmin ? DbRole::Admin : DbRole::User).acquire();
-    Transaction tx(*lease, backend.config.statementTimeoutMs);
+    Transaction tx(*lease, backend.config.statementTimeoutMs, identitySettings(backend, s));
     Result m = lease->exec(
         "select e.ename, m.mmsid, "
         "       exists (select 1 from company c where c.member_mid = m.mid), "
@@ -248,7 +248,8 @@ grpc::Status SessionService::KeepAlive(grpc::ServerContext *context, const qorva
         auto lease = m_backend.pools
                          .get(session->database, session->isAdmin ? DbRole::Admin : DbRole::User)
                          .acquire();
-        Transaction tx(*lease, m_backend.config.statementTimeoutMs);
+        Transaction tx(*lease, m_backend.config.statementTimeoutMs,
+                       identitySettings(m_backend, *session));
         Result r = lease->exec("select to_char(now(), 'YYYY-MM-DD HH24:MI:SS')");
         tx.commit();
         response->set_server_now(value(r, 0, 0));
@@ -286,6 +287,8 @@ grpc::Status SessionService::CheckAdmin(grpc::ServerContext *context,
         }
         bool ok = !mmsid.empty() && mmsid == trimBlanks(request->admin_id()) &&
                   verify(hash, upperAscii(trimBlanks(request->admin_password())));
+        if (ok)
+            m_backend.sessions.setAdminUnlocked(bearerToken(context));
         response->set_ok(ok);
         log.setOutcome(ok ? "ok" : "refused");
         return grpc::Status::OK;

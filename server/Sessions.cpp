@@ -49,6 +49,14 @@ std::optional<SessionState> SessionStore::touch(const std::string &token)
     return it->second;
 }
 
+void SessionStore::setAdminUnlocked(const std::string &token)
+{
+    std::lock_guard lock(m_mutex);
+    auto it = m_sessions.find(token);
+    if (it != m_sessions.end())
+        it->second.adminUnlocked = true;
+}
+
 std::optional<SessionState> SessionStore::remove(const std::string &token)
 {
     std::lock_guard lock(m_mutex);

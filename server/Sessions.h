@@ -18,6 +18,9 @@ struct SessionState
     std::string userId; // trimmed puid, or the administrator id
     bool isAdmin = false;
     std::string siteCode;
+    // The administrator's password was confirmed in this session (the code tables that the
+    // windows unlock with it may then be written).
+    bool adminUnlocked = false;
     std::chrono::steady_clock::time_point lastUse;
 };
 
@@ -32,6 +35,8 @@ public:
     std::string create(SessionState state);
     // The session of a token, refreshing its idle time; nothing when unknown or expired.
     std::optional<SessionState> touch(const std::string &token);
+    // Marks the session of a token as confirmed by the administrator's password.
+    void setAdminUnlocked(const std::string &token);
     // Forgets the token; returns what it stood for.
     std::optional<SessionState> remove(const std::string &token);
     // Removes and returns the sessions idle for longer than the timeout.

@@ -139,10 +139,12 @@ const char *const kUniqueViolation = "23505";
 
 } // namespace
 
-// ---- Shape of the schema -------------------------------------------------------------------------
+// ---- Shape of the schema
+// -------------------------------------------------------------------------
 
 class SchemaMigration : public ::testing::TestWithParam<std::string>
-{};
+{
+};
 
 TEST_P(SchemaMigration, HasExactlyTheListedColumnsAndMigratesOnce)
 {
@@ -162,10 +164,9 @@ TEST_P(SchemaMigration, HasExactlyTheListedColumnsAndMigratesOnce)
     for (const auto &c : present)
         if (!listed.count(c))
             unlisted.push_back(c);
-    EXPECT_TRUE(missing.empty()) << missing.size() << " listed columns are missing:"
-                                 << joinLines(missing);
-    EXPECT_TRUE(unlisted.empty()) << unlisted.size()
-                                  << " columns exist without a line in " << kind
+    EXPECT_TRUE(missing.empty()) << missing.size()
+                                 << " listed columns are missing:" << joinLines(missing);
+    EXPECT_TRUE(unlisted.empty()) << unlisted.size() << " columns exist without a line in " << kind
                                   << "_columns.txt:" << joinLines(unlisted);
 
     const std::string before = catalogFingerprint(conn);
@@ -202,7 +203,8 @@ TEST(SchemaMigration, EveryBusinessTableIsKeyedOrIndexedByTheMember)
     EXPECT_TRUE(unkeyed.empty()) << "tables not keyed by the member:" << joinLines(unkeyed);
 }
 
-// ---- Access of the login roles -------------------------------------------------------------------
+// ---- Access of the login roles
+// -------------------------------------------------------------------
 
 // A database cloned from the migrated template, with one member, one user and their hashes, and
 // one connection per login role.
@@ -231,6 +233,8 @@ protected:
         s_db.reset();
     }
 
+    // A connection of a login role. The command roles carry the identity the server would bind
+    // to a head-office request of USER1 (or of the administrator), signed with the database's key.
     static PgConn &as(const std::string &role)
     {
         auto &conn = s_conns[role];
@@ -238,8 +242,36 @@ protected:
             const auto cluster = qx::test::PgCluster::fromEnv();
             conn = std::make_unique<PgConn>(
                 cluster.dsnAs(s_db->name(), role, qx::test::rolePassword(role)));
+            if (role != "qorvanex_auth")
+                bindIdentity(*conn, role == "qorvanex_admin" ? "ADMIN" : "USER1", "",
+                             role == "qorvanex_admin");
         }
         return *conn;
+    }
+
+    static std::string identity(const std::string &user, const std::string &site, bool admin,
+                                long long ageSeconds = 0)
+    {
+        PgConn super(s_db->dsn());
+        const std::string now = super.scalar("select (extract(epoch from now())::bigint - " +
+                                             std::to_string(ageSeconds) + ")::text");
+        return "{\"m\":\"QVROLE\",\"p\":\"" + user + "\",\"s\":\"" + site + "\",\"a\":\"" +
+               (admin ? "1" : "0") + "\",\"u\":\"0\",\"t\":" + now + "}";
+    }
+
+    // Signs as the server does and sets the two settings for the whole session.
+    static void bindIdentity(PgConn &conn, const std::string &user, const std::string &site,
+                             bool admin)
+    {
+        const std::string payload = identity(user, site, admin);
+        PgConn super(s_db->dsn());
+        const std::string sig = super.scalar("select encode(qx_guard.hmac(convert_to('" + payload +
+                                             "', 'UTF8'), key, 'sha256'), "
+                                             "'hex') from qx_guard.identity_key");
+        conn.exec("select set_config('qx.identity', '" + payload +
+                  "', false), "
+                  "set_config('qx.identity_sig', '" +
+                  sig + "', false)");
     }
 
     static std::unique_ptr<qx::test::TestDatabase> s_db;
@@ -254,6 +286,7 @@ struct AccessCase
     const char *role;
     const char *sql;
     bool allowed;
+    const char *refusal = kInsufficientPrivilege; // the SQLSTATE of a refusal
 };
 
 TEST_F(RoleAccess, EachRoleReachesWhatItsSessionsNeedAndNoMore)
@@ -271,8 +304,7 @@ TEST_F(RoleAccess, EachRoleReachesWhatItsSessionsNeedAndNoMore)
          false},
         {"qorvanex_user", "delete from menulimit", false},
         {"qorvanex_user", "update member set mauthkey = ''", false},
-        {"qorvanex_user", "insert into schema_migrations (version, name) values (999, 'x')",
-         false},
+        {"qorvanex_user", "insert into schema_migrations (version, name) values (999, 'x')", false},
         {"qorvanex_user",
          "insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkinput)"
          " values ('QVROLE', 'S1', '##########', '20240106', 2, 500);"
@@ -286,8 +318,8 @@ TEST_F(RoleAccess, EachRoleReachesWhatItsSessionsNeedAndNoMore)
          " insert into gmpayment (member_mid, gpdate, gpscode, gpgubn, gpseq) values"
          " ('QVROLE', '20240101', 'S1', '0', null)",
          true},
-        {"qorvanex_user", "insert into site (member_mid, scode, seuse) values ('QVROLE', 'S9', '0')",
-         true},
+        {"qorvanex_user",
+         "insert into site (member_mid, scode, seuse) values ('QVROLE', 'S9', '0')", true},
         {"qorvanex_user", "select * from vw_nm_bank", true},
         {"qorvanex_user", "create table intruder (a int)", false},
         {"qorvanex_user", "select qx_apply_grants()", false},
@@ -301,8 +333,10 @@ TEST_F(RoleAccess, EachRoleReachesWhatItsSessionsNeedAndNoMore)
         {"qorvanex_admin", "select * from puser_secret", false},
         {"qorvanex_admin", "select * from member_secret", false},
         {"qorvanex_admin", "update puser_secret set pupw_hash = 'x'", false},
+        // ... but none of the ledgers: the administrator's windows are users and the audit trail.
         {"qorvanex_admin", "insert into gmconh (chmid, chscode, chno) values ('QVROLE', 'S1', 1)",
-         true},
+         false, "QX031"},
+        {"qorvanex_admin", "select count(*) from gmdkumk", false, "QX031"},
         {"qorvanex_admin", "set role qorvanex_auth", false},
         {"qorvanex_admin", "create table intruder (a int)", false},
         // The server's login role: what login needs, the hashes and the session markers.
@@ -333,8 +367,54 @@ TEST_F(RoleAccess, EachRoleReachesWhatItsSessionsNeedAndNoMore)
         if (c.allowed)
             EXPECT_EQ(state, "");
         else
-            EXPECT_EQ(state, kInsufficientPrivilege);
+            EXPECT_EQ(state, c.refusal);
     }
+}
+
+// The command roles do nothing without an identity signed with the database's key: none at
+// all, one they wrote themselves, one signed for another text, or an old one replayed.
+TEST_F(RoleAccess, CommandRolesNeedAnIdentityTheServerSigned)
+{
+    const auto cluster = qx::test::PgCluster::fromEnv();
+    PgConn bare(
+        cluster.dsnAs(s_db->name(), "qorvanex_user", qx::test::rolePassword("qorvanex_user")));
+    const char *reads[] = {"select count(*) from gmdkumk", "select count(*) from menulimit",
+                           "update gmdkumk set dkoutpt = 1 where false"};
+    for (const char *sql : reads)
+        EXPECT_EQ(sqlStateOf(bare, sql), "QX030") << sql;
+
+    const std::string good = identity("USER1", "", false);
+    const std::string old = identity("USER1", "", false, 3600);
+    PgConn super(s_db->dsn());
+    auto sign = [&](const std::string &payload) {
+        return super.scalar("select encode(qx_guard.hmac(convert_to('" + payload +
+                            "', 'UTF8'), key, 'sha256'), 'hex') from qx_guard.identity_key");
+    };
+    struct Forgery
+    {
+        std::string payload, sig;
+    };
+    const Forgery forgeries[] = {
+        {good, std::string(64, '0')},              // made up
+        {identity("USER1", "", true), sign(good)}, // another text
+        {old, sign(old)},                          // replayed an hour later
+        {good, "encode(hmac(...))"},               // not even hex
+    };
+    for (const auto &f : forgeries) {
+        bare.exec("select set_config('qx.identity', '" + f.payload +
+                  "', false), "
+                  "set_config('qx.identity_sig', '" +
+                  f.sig + "', false)");
+        EXPECT_EQ(sqlStateOf(bare, "select count(*) from gmdkumk"), "QX030") << f.payload;
+    }
+    bare.exec("select set_config('qx.identity', '" + good +
+              "', false), "
+              "set_config('qx.identity_sig', '" +
+              sign(good) + "', false)");
+    EXPECT_EQ(sqlStateOf(bare, "select count(*) from gmdkumk"), "");
+    // The key itself is out of the command roles' reach.
+    EXPECT_EQ(sqlStateOf(bare, "select key from qx_guard.identity_key"), kInsufficientPrivilege);
+    EXPECT_EQ(sqlStateOf(bare, "select * from qx_guard.audit"), kInsufficientPrivilege);
 }
 
 TEST_F(RoleAccess, LoginRolesAreSeparateNonInheritingLogins)
@@ -345,9 +425,10 @@ TEST_F(RoleAccess, LoginRolesAreSeparateNonInheritingLogins)
                            " from pg_roles where rolname like 'qorvanex\\_%'"),
               "qorvanex_admin:truefalsefalsefalsefalse,qorvanex_auth:truefalsefalsefalsefalse,"
               "qorvanex_user:truefalsefalsefalsefalse");
-    EXPECT_EQ(super.scalar("select count(*) from pg_auth_members am join pg_roles r"
-                           " on r.oid in (am.roleid, am.member) where r.rolname like 'qorvanex\\_%'"),
-              "0");
+    EXPECT_EQ(
+        super.scalar("select count(*) from pg_auth_members am join pg_roles r"
+                     " on r.oid in (am.roleid, am.member) where r.rolname like 'qorvanex\\_%'"),
+        "0");
 }
 
 TEST_F(RoleAccess, PasswordColumnsHoldOnlyTheMask)
@@ -383,8 +464,8 @@ TEST(BaseRoleAccess, OnlyTheServersLoginReadsTheDirectory)
     }
     const auto cluster = qx::test::PgCluster::fromEnv();
     const AccessCase cases[] = {
-        {"qorvanex_auth", "select m.mserver, s.mpw_hash from member m join member_secret s using (mid)",
-         true},
+        {"qorvanex_auth",
+         "select m.mserver, s.mpw_hash from member m join member_secret s using (mid)", true},
         {"qorvanex_auth", "update member set mserver = 'elsewhere'", false},
         {"qorvanex_auth", "update member_secret set mpw_hash = 'x'", false},
         {"qorvanex_user", "select * from member", false},
@@ -436,7 +517,8 @@ TEST(SchemaMigration, TablesOfLaterMigrationsGetTheBusinessGrants)
     EXPECT_EQ(sqlStateOf(auth, "select * from later_ledger"), kInsufficientPrivilege);
 }
 
-// ---- Values the windows rely on -------------------------------------------------------------------
+// ---- Values the windows rely on
+// -------------------------------------------------------------------
 
 struct ValueCase
 {
@@ -499,7 +581,8 @@ TEST(SchemaValues, TablesKeepWhatTheWindowsRelyOn)
          "insert into gmpayment (member_mid, gpdate, gpscode, gpgubn, gpcode) values"
          " ('M', '20240101', 'S1', '0', 'B'); insert into gmpayment"
          " (member_mid, gpdate, gpscode, gpgubn, gpcode) values ('M', '20240101', 'S1', '0', 'A')",
-         "select string_agg(gpcode || gprelation, ',' order by gpseq) from gmpayment", "B본인,A본인"},
+         "select string_agg(gpcode || gprelation, ',' order by gpseq) from gmpayment",
+         "B본인,A본인"},
         {"a transfer line inserted with a null line number is numbered",
          "insert into gmpayment (member_mid, gpdate, gpscode, gpgubn, gpseq, gpcode) values"
          " ('M', '20240101', 'S1', '6', 7, 'A'), ('M', '20240101', 'S1', '6', null, 'B')",

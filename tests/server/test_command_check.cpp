@@ -25,8 +25,12 @@ TEST(CommandCheck, AllowsTheKindsTheWindowsUse)
         {"with s as (select 1 a) select * from s", "", "SELECT"},
         {"values (1), (2)", "", "SELECT"},
         {"select * from site for update", "", "SELECT"},
-        {"select pg_advisory_xact_lock(1)", "", "SELECT"},
-        {"select current_setting('work_mem')", "", "SELECT"},
+        {"select max(substr(dkdate, 1, 6)), lpad(cast(count(*) as varchar), 3, '0') from gmdkumk",
+         "", "SELECT"},
+        {"select extract(year from now()), trim(both ' ' from scode), least(1, 2) from site", "",
+         "SELECT"},
+        {"select x::numeric(15, 2), y::int, current_date, localtimestamp(0) from public.site", "",
+         "SELECT"},
         {"insert into prtopt (member_mid) select member_mid from enter", "", "INSERT"},
         {"update gmnoimdem set ndkumk = 0 \r where member_mid = 'QVDEMO'", "", "UPDATE"},
         {"delete from prtopt where member_mid = $1;", "", "DELETE"},
@@ -87,8 +91,7 @@ TEST(CommandCheck, RefusesWhatCouldOutliveTheRequest)
         {"update pg_settings set setting = '0' where name = 'statement_timeout'", "QX001",
          "UPDATE"},
         {"select set_config('role', 'qorvanex_admin', false)", "QX002", "FUNCTION set_config"},
-        {"SELECT PG_CATALOG.SET_CONFIG('work_mem', '1GB', false)", "QX002",
-         "FUNCTION set_config"},
+        {"SELECT PG_CATALOG.SET_CONFIG('work_mem', '1GB', false)", "QX002", "FUNCTION set_config"},
         {"select * from site where scode = (select set_config('a.b', 'c', false))", "QX002",
          "FUNCTION set_config"},
         {"insert into prtopt (potitle) select set_config('a.b', 'c', true)", "QX002",
@@ -116,6 +119,91 @@ TEST(CommandCheck, RefusesWhatCouldOutliveTheRequest)
     }
 }
 
+// The gate is closed: whatever is not on its lists is refused, however it is written or wherever
+// in the command it hides. Each row is a way around an open gate that was tried.
+TEST(CommandCheck, RefusesEveryWayAroundTheGate)
+{
+    const Case cases[] = {
+        // built-ins that run SQL text of their own
+        {"select query_to_xml('select set_config(''qx.site_code'', '''', true)', true, true, '')",
+         "QX002", "FUNCTION query_to_xml"},
+        {"select * from ts_stat('select to_tsvector(sname) from site')", "QX002",
+         "FUNCTION ts_stat"},
+        {"select ts_rewrite('a', 'select 1')", "QX002", "FUNCTION ts_rewrite"},
+        {"select cursor_to_xml('c', 1, true, true, '')", "QX002", "FUNCTION cursor_to_xml"},
+        {"select table_to_xml('site', true, true, '')", "QX002", "FUNCTION table_to_xml"},
+        {"select database_to_xml(true, true, '')", "QX002", "FUNCTION database_to_xml"},
+        {"select pg_catalog.query_to_xml('select 1', true, true, '')", "QX002",
+         "FUNCTION query_to_xml"},
+        {"select \"query_to_xml\"('select 1', true, true, '')", "QX002", "FUNCTION query_to_xml"},
+        {"select \"QUERY_TO_XML\"('select 1', true, true, '')", "QX002", "FUNCTION query_to_xml"},
+        // settings, sleeping, locks, other backends, files
+        {"select current_setting('qx.site_code')", "QX002", "FUNCTION current_setting"},
+        {"select pg_sleep(34)", "QX002", "FUNCTION pg_sleep"},
+        {"select pg_sleep_for('1 minute')", "QX002", "FUNCTION pg_sleep_for"},
+        {"select pg_advisory_xact_lock(1)", "QX002", "FUNCTION pg_advisory_xact_lock"},
+        {"select pg_terminate_backend(pid) from site", "QX002", "FUNCTION pg_terminate_backend"},
+        {"select pg_read_file('postgresql.conf')", "QX002", "FUNCTION pg_read_file"},
+        {"select lo_get(1)", "QX002", "FUNCTION lo_get"},
+        {"select nextval('prtopt_seq')", "QX002", "FUNCTION nextval"},
+        {"select txid_current()", "QX002", "FUNCTION txid_current"},
+        {"select jsonb_path_query('{}', '$.a')", "QX002", "FUNCTION jsonb_path_query"},
+        {"select public.upper(sname) from site", "QX002", "FUNCTION upper"},
+        {"select qx_guard.bind('x', 'y')", "QX002", "FUNCTION bind"},
+        // hidden in every corner of a command
+        {"select * from site where scode in (select query_to_xml('select 1', true, true, ''))",
+         "QX002", "FUNCTION query_to_xml"},
+        {"select sname from site order by pg_sleep(1)", "QX002", "FUNCTION pg_sleep"},
+        {"select count(*) from site group by scode having max(pg_sleep(1)::text) = ''", "QX002",
+         "FUNCTION pg_sleep"},
+        {"with q as (select current_setting('x') c) select * from q", "QX002",
+         "FUNCTION current_setting"},
+        {"select array(select pg_sleep(1))", "QX002", "FUNCTION pg_sleep"},
+        {"select * from site, lateral query_to_xml('select 1', true, true, '') x", "QX002",
+         "FUNCTION query_to_xml"},
+        {"insert into prtopt (potitle) values (current_setting('x'))", "QX002",
+         "FUNCTION current_setting"},
+        {"update prtopt set potitle = 'a' where pogubn = (select pg_sleep(1)::text)", "QX002",
+         "FUNCTION pg_sleep"},
+        {"delete from prtopt using site where site.scode = current_setting('x')", "QX002",
+         "FUNCTION current_setting"},
+        {"update prtopt set potitle = 'a' returning set_config('a.b', 'c', true)", "QX002",
+         "FUNCTION set_config"},
+        {"select sum(1) over (order by pg_sleep(1)) from site", "QX002", "FUNCTION pg_sleep"},
+        // casts and operators that call functions of the catalog or of other schemas
+        {"select 'pg_authid'::regclass", "QX002", "CAST regclass"},
+        {"select cast('x' as regproc)", "QX002", "CAST regproc"},
+        {"select '<a/>'::xml", "QX002", "CAST xml"},
+        {"select row(1)::qx_guard.locked_ledger", "QX002", "CAST locked_ledger"},
+        {"select 1 operator(public.+) 1", "QX002", "OPERATOR"},
+        // names of the database, the role and the schema
+        {"select current_catalog", "QX002", "FUNCTION current_catalog"},
+        {"select current_user", "QX002", "FUNCTION current_user"},
+        {"select session_user", "QX002", "FUNCTION session_user"},
+        // XML documents and paths, sampling methods
+        {"select xmlelement(name a, 'b')", "QX001", "XmlExpr"},
+        {"select * from xmltable('/a' passing '<a/>' columns x int)", "QX001", "RangeTableFunc"},
+        {"select * from site tablesample system (10)", "QX001", "RangeTableSample"},
+        // the catalog, other schemas and other databases
+        {"select query from pg_stat_activity", "QX001", "SELECT"},
+        {"table pg_settings", "QX001", "SELECT"},
+        {"select datname from pg_catalog.pg_database", "QX001", "SELECT"},
+        {"select * from information_schema.tables", "QX001", "SELECT"},
+        {"select * from qx_guard.locked_ledger", "QX001", "SELECT"},
+        {"select * from otherdb.public.site", "QX001", "SELECT"},
+        {"select * from site join pg_roles r on true", "QX001", "SELECT"},
+        {"delete from qx_guard.audit", "QX001", "DELETE"},
+        {"insert into pg_temp.x values (1)", "QX001", "INSERT"},
+    };
+    for (const auto &c : cases) {
+        auto r = checkCommand(c.sql);
+        EXPECT_FALSE(r.ok) << c.sql;
+        EXPECT_EQ(r.sqlstate, c.sqlstate) << c.sql << ": " << r.message;
+        EXPECT_EQ(r.kind, c.kind) << c.sql;
+        EXPECT_FALSE(r.message.empty()) << c.sql;
+    }
+}
+
 TEST(CommandCheck, SyntaxErrorKeepsParserMessageAndPosition)
 {
     auto r = checkCommand("select * fromm site");
@@ -129,7 +217,7 @@ TEST(CommandCheck, SyntaxErrorKeepsParserMessageAndPosition)
 TEST(CommandVerdicts, EachTextKeepsItsOwnVerdict)
 {
     CommandVerdicts verdicts(16);
-    const std::string permitted = "select current_setting('qx.site_code')";
+    const std::string permitted = "select upper('qx.site_code')";
     const std::string refused = "select set_config('qx.site_code', '', true)";
     for (int round = 0; round < 3; ++round) {
         auto a = verdicts.check(permitted);
@@ -205,7 +293,7 @@ TEST(CommandCheck, MarksOnlyReadsThatCanChangeNothing)
     const std::pair<const char *, bool> cases[] = {
         {"select coalesce(flag, '0')::varchar(1) flag from sitemagam where yyyymm = $1", true},
         {"select a.x, count(*), sum(b.y) from a left join b on b.k = a.k group by a.x", true},
-        {"select current_setting('qx.site_code', true)", true},
+        {"select extract(year from now()), to_char(now(), 'YYYY')", true},
         {"select pg_catalog.upper(x) from t", true},
         {"with s as (select 1 a) select * from s where a in (select 1)", true},
         {"values (1), (2)", true},

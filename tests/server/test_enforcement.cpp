@@ -27,10 +27,19 @@ constexpr const char *kSub = "##########";
 constexpr const char *kOtherSite = "QX021";
 constexpr const char *kMonthClosed = "QX022";
 constexpr const char *kReopen = "QX023";
+constexpr const char *kNoRight = "QX031";
+// Not a refusal: the rows of other sites are out of a site user's sight, so a write aimed at
+// them finds nothing (a change set reports the row as changed by someone else).
+constexpr const char *kOutOfSight = "hidden";
 
 const std::vector<std::string> kLineKey = {"dkmid", "dkscode", "dksucode", "dkdate", "dkseq"};
 
-enum class Path { Execute, ApplyUpdates, ReadWith };
+enum class Path
+{
+    Execute,
+    ApplyUpdates,
+    ReadWith
+};
 constexpr Path kPaths[] = {Path::Execute, Path::ApplyUpdates, Path::ReadWith};
 
 const char *nameOf(Path p)
@@ -55,6 +64,8 @@ std::string messageFragment(const std::string &sqlstate)
         return "마감되어";
     if (sqlstate == kReopen)
         return "본사 사용자만";
+    if (sqlstate == kNoRight)
+        return "메뉴";
     return "?";
 }
 
@@ -236,7 +247,14 @@ int Enforcement::s_year = 0;
 
 // ---- cash-book lines ------------------------------------------------------------------------
 
-enum class LineOp { Insert, Update, Delete, MoveSite, MoveDate };
+enum class LineOp
+{
+    Insert,
+    Update,
+    Delete,
+    MoveSite,
+    MoveDate
+};
 
 struct LineCase
 {
@@ -256,34 +274,34 @@ TEST_F(Enforcement, CashBookLinesThroughEveryPath)
         {"site user, own site, open month: delete", "LEESH", LineOp::Delete, kOwn, kOpen, "", ""},
         {"site user, own site: moved within open months", "LEESH", LineOp::MoveDate, kOwn, kOpen,
          kOpen2, ""},
-        {"site user, another site: insert", "LEESH", LineOp::Insert, kOther, kOpen, "",
-         kOtherSite},
+        {"site user, another site: insert", "LEESH", LineOp::Insert, kOther, kOpen, "", kOtherSite},
         {"site user, another site: update", "LEESH", LineOp::Update, kOther, kOpen, "",
-         kOtherSite},
+         kOutOfSight},
         {"site user, another site: delete", "LEESH", LineOp::Delete, kOther, kOpen, "",
-         kOtherSite},
+         kOutOfSight},
         {"the other site user, the first one's site", "HANJH", LineOp::Insert, kOwn, kOpen, "",
          kOtherSite},
-        {"site user moves own line to another site", "LEESH", LineOp::MoveSite, kOwn, kOpen,
-         kOther, kOtherSite},
-        {"site user takes a line of another site", "LEESH", LineOp::MoveSite, kOther, kOpen, kOwn,
+        {"site user moves own line to another site", "LEESH", LineOp::MoveSite, kOwn, kOpen, kOther,
          kOtherSite},
+        {"site user takes a line of another site", "LEESH", LineOp::MoveSite, kOther, kOpen, kOwn,
+         kOutOfSight},
         {"site user, closed month: insert", "LEESH", LineOp::Insert, kOwn, kClosed, "",
          kMonthClosed},
         {"site user, closed month: update", "LEESH", LineOp::Update, kOwn, kClosed, "",
          kMonthClosed},
         {"site user, closed month: delete", "LEESH", LineOp::Delete, kOwn, kClosed, "",
          kMonthClosed},
-        {"site user moves an open line into a closed month", "LEESH", LineOp::MoveDate, kOwn,
-         kOpen, kClosed, kMonthClosed},
-        {"site user moves a closed line out of its month", "LEESH", LineOp::MoveDate, kOwn,
-         kClosed, kOpen, kMonthClosed},
+        {"site user moves an open line into a closed month", "LEESH", LineOp::MoveDate, kOwn, kOpen,
+         kClosed, kMonthClosed},
+        {"site user moves a closed line out of its month", "LEESH", LineOp::MoveDate, kOwn, kClosed,
+         kOpen, kMonthClosed},
         {"head office, closed month: insert", "PARKJS", LineOp::Insert, kOwn, kClosed, "", ""},
         {"head office, closed month: update", "PARKJS", LineOp::Update, kOther, kClosed, "", ""},
         {"head office, closed month: delete", "PARKJS", LineOp::Delete, kOwn, kClosed, "", ""},
         {"head office moves a line between sites", "PARKJS", LineOp::MoveSite, kOwn, kClosed,
          kOther, ""},
-        {"administrator, closed month: update", "ADMIN", LineOp::Update, kOther, kClosed, "", ""},
+        {"administrator: ledgers are not the administrator's", "ADMIN", LineOp::Update, kOther,
+         kClosed, "", kNoRight},
     };
     for (const auto &c : cases) {
         for (Path path : kPaths) {
@@ -342,8 +360,13 @@ TEST_F(Enforcement, CashBookLinesThroughEveryPath)
                 EXPECT_TRUE(o.ok) << o.sqlstate << " " << o.message;
                 EXPECT_EQ(o.rows, 1);
                 EXPECT_EQ(lines(seq), after);
-            }
-            else {
+            } else if (c.sqlstate == std::string(kOutOfSight)) {
+                if (path == Path::ApplyUpdates)
+                    EXPECT_EQ(o.sqlstate, "QX006") << o.message;
+                else
+                    EXPECT_TRUE(o.ok && o.rows == 0) << o.sqlstate << " " << o.message;
+                EXPECT_EQ(lines(seq), before) << "a write reached another site's line";
+            } else {
                 expectRefused(o, path, c.sqlstate);
                 EXPECT_EQ(lines(seq), before) << "a refused write changed the line";
             }
@@ -357,18 +380,25 @@ TEST_F(Enforcement, OnlyTheSameLedgerClosingOfTheSameSiteLocksAMonth)
     // site's cash book open; the demo's own closed months show the opposite above.
     const std::string year = nextYear();
     db->exec("insert into sitemagam (member_mid, scode, menucode, yyyymm, flag) values "
-             "('QVDEMO', 'S25101', 'GMETC', '" + year + "01', '1'), "
-             "('QVDEMO', 'S25101', 'GMJUNINOUT', '" + year + "02', '0'), "
-             "('QVDEMO', 'S25101', 'GMJUNINOUT', '" + year + "03', null), "
-             "('QVDEMO', 'S26001', 'GMJUNINOUT', '" + year + "04', '1')");
+             "('QVDEMO', 'S25101', 'GMETC', '" +
+             year +
+             "01', '1'), "
+             "('QVDEMO', 'S25101', 'GMJUNINOUT', '" +
+             year +
+             "02', '0'), "
+             "('QVDEMO', 'S25101', 'GMJUNINOUT', '" +
+             year +
+             "03', null), "
+             "('QVDEMO', 'S26001', 'GMJUNINOUT', '" +
+             year + "04', '1')");
     for (const char *month : {"01", "02", "03", "04", "05"}) {
         SCOPED_TRACE(year + month);
         const int seq = nextSeq();
-        auto st = as("LEESH").execute(
-            {{"insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq) "
-              "values ($1, $2, $3, $4, $5)",
-              {text(kDemo), text(kOwn), text(kSub), text(year + month + "10"),
-               text(std::to_string(seq))}}});
+        auto st =
+            as("LEESH").execute({{"insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq) "
+                                  "values ($1, $2, $3, $4, $5)",
+                                  {text(kDemo), text(kOwn), text(kSub), text(year + month + "10"),
+                                   text(std::to_string(seq))}}});
         EXPECT_TRUE(st.ok()) << st.error_message();
         EXPECT_EQ(lines(seq), std::string(kOwn) + "|" + year + month + "10|");
     }
@@ -376,8 +406,8 @@ TEST_F(Enforcement, OnlyTheSameLedgerClosingOfTheSameSiteLocksAMonth)
 
 TEST_F(Enforcement, RefusedRowOfAChangeSetLeavesTheOthersApplied)
 {
-    const int openSeq = nextSeq(), closedSeq = nextSeq(), otherSeq = nextSeq(),
-              newSeq = nextSeq(), strangerSeq = nextSeq();
+    const int openSeq = nextSeq(), closedSeq = nextSeq(), otherSeq = nextSeq(), newSeq = nextSeq(),
+              strangerSeq = nextSeq();
     seedLine(kOwn, kOpen, openSeq);
     seedLine(kOwn, kClosed, closedSeq);
     seedLine(kOther, kOpen, otherSeq);
@@ -397,12 +427,13 @@ TEST_F(Enforcement, RefusedRowOfAChangeSetLeavesTheOthersApplied)
     pb::ApplyUpdatesResponse resp;
     ASSERT_TRUE(as("LEESH").apply(cs, &resp).ok());
     ASSERT_EQ(resp.results_size(), 5);
+    // The line of another site is out of the user's sight: its change finds no row.
     const std::pair<bool, const char *> expected[] = {
-        {true, ""}, {false, kMonthClosed}, {false, kOtherSite}, {false, kOtherSite}, {true, ""}};
+        {true, ""}, {false, kMonthClosed}, {false, kOtherSite}, {false, "QX006"}, {true, ""}};
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(resp.results(i).ok(), expected[i].first);
-        EXPECT_FALSE(resp.results(i).conflict());
+        EXPECT_EQ(resp.results(i).conflict(), expected[i].second == std::string("QX006"));
         EXPECT_EQ(resp.results(i).error().sqlstate(), expected[i].second);
     }
     EXPECT_EQ(lines(newSeq), std::string(kOwn) + "|" + kOpen + "|new");
@@ -419,14 +450,13 @@ TEST_F(Enforcement, AStatementWithOneRefusedRowChangesNothing)
     {
         const char *sql, *sqlstate;
     } cases[] = {
-        {"update gmdkumk set dkjukyo = dkjukyo || '' where dkmid = 'QVDEMO' "
-         "and dkscode <> 'S25101'",
-         kOtherSite},
         // Only the user's own site, but its open months along with the closed ones.
         {"delete from gmdkumk where dkmid = 'QVDEMO' and dkscode = 'S25101'", kMonthClosed},
         {"update sitemagam set flag = '0' where member_mid = 'QVDEMO' and scode = 'S25101'",
          kReopen},
-        {"delete from sitemagam where member_mid = 'QVDEMO' and scode = 'S26001'", kOtherSite},
+        {"insert into sitemagam (member_mid, scode, menucode, yyyymm, flag) values "
+         "('QVDEMO', 'S26001', 'GMJUNINOUT', '203912', '1')",
+         kOtherSite},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sql);
@@ -435,13 +465,25 @@ TEST_F(Enforcement, AStatementWithOneRefusedRowChangesNothing)
     }
     // Execute runs its statements as one: an allowed statement before a refused one is undone.
     const int seq = nextSeq();
-    Outcome o = outcomeOf(as("LEESH").execute(
-        {{"insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq) "
-          "values ('QVDEMO', 'S25101', '##########', '20261020', $1)",
-          {text(std::to_string(seq))}},
-         {"update gmdkumk set dkjukyo = 'x' where dkmid = 'QVDEMO' and dkscode = 'S26001'",
-          {}}}));
+    Outcome o = outcomeOf(
+        as("LEESH").execute({{"insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq) "
+                              "values ('QVDEMO', 'S25101', '##########', '20261020', $1)",
+                              {text(std::to_string(seq))}},
+                             {"insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq) "
+                              "values ('QVDEMO', 'S26001', '##########', '20261020', $1)",
+                              {text(std::to_string(seq))}}}));
     expectRefused(o, Path::Execute, kOtherSite);
+    EXPECT_EQ(fingerprint(), before);
+    // Other sites' rows are out of sight: writes aimed at them find nothing and change nothing.
+    for (const char *sql :
+         {"update gmdkumk set dkjukyo = dkjukyo || 'x' where dkscode <> 'S25101'",
+          "delete from sitemagam where member_mid = 'QVDEMO' and scode = 'S26001'",
+          "delete from gmbudem where bdscode = 'S26001'"}) {
+        pb::ExecuteResponse resp;
+        grpc::Status st = as("LEESH").execute({{sql, {}}}, &resp);
+        ASSERT_TRUE(st.ok()) << sql << ": " << st.error_message();
+        EXPECT_EQ(resp.rows_affected(0), 0) << sql;
+    }
     EXPECT_EQ(fingerprint(), before);
 }
 
@@ -456,8 +498,7 @@ TEST_F(Enforcement, ReceiptImagesFollowTheirLines)
         {"LEESH", kOwn, kClosed, kMonthClosed},
         {"PARKJS", kOwn, kClosed, ""},
     };
-    const std::vector<std::string> key = {"dkpmid", "dkpscode", "dkpsucode", "dkpdate",
-                                          "dkpseq"};
+    const std::vector<std::string> key = {"dkpmid", "dkpscode", "dkpsucode", "dkpdate", "dkpseq"};
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.user) + " " + c.site + " " + c.date);
         const std::string seq = std::to_string(nextSeq());
@@ -483,8 +524,7 @@ TEST_F(Enforcement, ReceiptImagesFollowTheirLines)
             EXPECT_TRUE(run(as(c.user), Path::ApplyUpdates, "", {}, del).ok);
             EXPECT_EQ(db->scalar("select count(*) from gmdkumkphoto where dkpseq = $1", {seq}),
                       "0");
-        }
-        else {
+        } else {
             expectRefused(o, Path::ApplyUpdates, c.sqlstate);
             EXPECT_EQ(stored, "0");
         }
@@ -493,7 +533,15 @@ TEST_F(Enforcement, ReceiptImagesFollowTheirLines)
 
 // ---- month closing ----------------------------------------------------------------------------
 
-enum class ClosingOp { Close, CloseByUpdate, Reopen, Empty, Remove, Shift };
+enum class ClosingOp
+{
+    Close,
+    CloseByUpdate,
+    Reopen,
+    Empty,
+    Remove,
+    Shift
+};
 
 struct ClosingCase
 {
@@ -512,16 +560,15 @@ TEST_F(Enforcement, ClosingAndReopeningMonths)
         {"site user reopens", "LEESH", ClosingOp::Reopen, kOwn, kReopen},
         {"site user empties the flag", "LEESH", ClosingOp::Empty, kOwn, kReopen},
         {"site user deletes the closing", "LEESH", ClosingOp::Remove, kOwn, kReopen},
-        {"site user moves the closing to another month", "LEESH", ClosingOp::Shift, kOwn,
-         kReopen},
+        {"site user moves the closing to another month", "LEESH", ClosingOp::Shift, kOwn, kReopen},
         {"site user closes another site's month", "LEESH", ClosingOp::Close, kOther, kOtherSite},
-        {"site user reopens another site's month", "LEESH", ClosingOp::Reopen, kOther,
-         kOtherSite},
+        {"site user reopens another site's month", "LEESH", ClosingOp::Reopen, kOther, kOutOfSight},
         {"head office reopens", "PARKJS", ClosingOp::Reopen, kOwn, ""},
         {"head office deletes the closing", "PARKJS", ClosingOp::Remove, kOther, ""},
         {"head office closes", "PARKJS", ClosingOp::Close, kOther, ""},
-        {"administrator reopens", "ADMIN", ClosingOp::Reopen, kOther, ""},
-        {"administrator empties the flag", "ADMIN", ClosingOp::Empty, kOwn, ""},
+        // The administrator maintains users, not the sites' months.
+        {"administrator reopens", "ADMIN", ClosingOp::Reopen, kOther, kNoRight},
+        {"administrator empties the flag", "ADMIN", ClosingOp::Empty, kOwn, kNoRight},
     };
     const std::vector<std::string> key = {"member_mid", "scode", "menucode", "yyyymm"};
     for (const auto &c : cases) {
@@ -559,16 +606,20 @@ TEST_F(Enforcement, ClosingAndReopeningMonths)
             case ClosingOp::Empty: {
                 const bool closing = c.op == ClosingOp::CloseByUpdate;
                 seed(closing ? "0" : "1");
-                const pb::Value flag = c.op == ClosingOp::Empty ? null()
-                                                                : text(closing ? "1" : "0");
+                const pb::Value flag =
+                    c.op == ClosingOp::Empty ? null() : text(closing ? "1" : "0");
                 sql = std::string("update sitemagam set flag = ") +
-                      (c.op == ClosingOp::Empty ? "null" : closing ? "'1'" : "'0'") +
+                      (c.op == ClosingOp::Empty ? "null"
+                       : closing                ? "'1'"
+                                                : "'0'") +
                       ", cuserid = 'X', cdate = current_timestamp" + where;
                 auto original = rowKey;
                 original.push_back(field("flag", text(closing ? "0" : "1")));
                 addChange(cs, RowChange::MODIFY, original, {field("flag", flag)});
                 after = site + "|" + month + "|" +
-                        (c.op == ClosingOp::Empty ? "<null>" : closing ? "1" : "0");
+                        (c.op == ClosingOp::Empty ? "<null>"
+                         : closing                ? "1"
+                                                  : "0");
                 break;
             }
             case ClosingOp::Remove:
@@ -592,8 +643,13 @@ TEST_F(Enforcement, ClosingAndReopeningMonths)
                 EXPECT_TRUE(o.ok) << o.sqlstate << " " << o.message;
                 EXPECT_EQ(o.rows, 1);
                 EXPECT_EQ(closings(year), after);
-            }
-            else {
+            } else if (c.sqlstate == std::string(kOutOfSight)) {
+                if (path == Path::ApplyUpdates)
+                    EXPECT_EQ(o.sqlstate, "QX006") << o.message;
+                else
+                    EXPECT_TRUE(o.ok && o.rows == 0) << o.sqlstate << " " << o.message;
+                EXPECT_EQ(closings(year), before) << "a write reached another site's closing";
+            } else {
                 expectRefused(o, path, c.sqlstate);
                 EXPECT_EQ(closings(year), before) << "a refused write changed the closing";
             }
@@ -633,7 +689,9 @@ TEST_F(Enforcement, ClosingLocksTheSiteUserOutUntilHeadOfficeReopens)
                     .ok);
     expectRefused(edit("after closing"), Path::Execute, kMonthClosed);
     expectRefused(closing("LEESH", "0"), Path::Execute, kReopen);
-    expectRefused(closing("HANJH", "0"), Path::Execute, kOtherSite);
+    // Another site's user does not even see the mark.
+    Outcome stranger = closing("HANJH", "0");
+    EXPECT_TRUE(stranger.ok) << stranger.message;
     EXPECT_EQ(closings(year), std::string(kOwn) + "|" + month + "|1");
 
     Outcome reopened = closing("PARKJS", "0");
@@ -641,42 +699,45 @@ TEST_F(Enforcement, ClosingLocksTheSiteUserOutUntilHeadOfficeReopens)
     EXPECT_EQ(closings(year), std::string(kOwn) + "|" + month + "|0");
     Outcome edited = edit("after reopening");
     EXPECT_TRUE(edited.ok) << edited.message;
-    EXPECT_EQ(db->scalar("select dkjukyo from gmdkumk where dkseq = $1", {seq}),
-              "after reopening");
+    EXPECT_EQ(db->scalar("select dkjukyo from gmdkumk where dkseq = $1", {seq}), "after reopening");
     // Closing again is the site user's to do.
     EXPECT_TRUE(closing("LEESH", "1").ok);
     expectRefused(edit("closed again"), Path::Execute, kMonthClosed);
 }
 
-// ---- what the guard rests on ----------------------------------------------------------------------
+// ---- what the guard rests on
+// ----------------------------------------------------------------------
 
 TEST_F(Enforcement, EachRequestCarriesItsOwnSessionsIdentity)
 {
-    // Every session's request sees its own identity, set by the server, whichever pooled
-    // connection it gets and whoever used that connection before.
-    const char *sql = "select current_setting('qx.member_id', true), "
-                      "current_setting('qx.user_id', true), "
-                      "current_setting('qx.site_code', true), "
-                      "current_setting('qx.is_admin', true)";
-    const std::map<std::string, std::vector<std::string>> expected = {
-        {"LEESH", {kDemo, "LEESH", kOwn, "0"}},
-        {"HANJH", {kDemo, "HANJH", kOther, "0"}},
-        {"PARKJS", {kDemo, "PARKJS", "", "0"}},
-        {"ADMIN", {kDemo, "ADMIN", "", "1"}},
-    };
+    // Every session's request is decided by its own identity, bound by the server, whichever
+    // pooled connection it gets and whoever used that connection before: the site users see
+    // their own site's lines only, head office every site's, the administrator none.
+    const char *sql =
+        "select string_agg(distinct btrim(dkscode), ',' order by btrim(dkscode)) from gmdkumk";
+    const std::string everySite = db->scalar(sql);
+    ASSERT_NE(everySite.find(','), std::string::npos);
+    const std::map<std::string, std::string> expected = {
+        {"LEESH", kOwn}, {"HANJH", kOther}, {"PARKJS", everySite}, {"ADMIN", kNoRight}};
     for (int round = 0; round < 3; ++round) {
-        for (const auto &[user, values] : expected) {
+        for (const auto &[user, sites] : expected) {
             SCOPED_TRACE(user);
             auto r = as(user).read(sql);
+            if (sites == kNoRight) {
+                EXPECT_EQ(r.error().sqlstate(), kNoRight);
+                EXPECT_EQ(r.status.error_code(), grpc::StatusCode::PERMISSION_DENIED);
+                continue;
+            }
             ASSERT_TRUE(r.status.ok()) << r.status.error_message();
-            for (size_t i = 0; i < values.size(); ++i)
-                EXPECT_EQ(r.at(0, i), values[i]);
+            EXPECT_EQ(r.at(0, 0), sites);
         }
     }
     // The client's own text can neither set nor forge it.
     const char *forged[] = {
-        "select set_config('qx.site_code', '', true)",
-        "set local qx.site_code = ''",
+        "select set_config('qx.identity', '', true)",
+        "set local qx.identity = ''",
+        "select query_to_xml('select set_config(''qx.identity'', '', true)', true, "
+        "true, '')",
         "with s as (select set_config('qx.site_code', '', true)) "
         "update gmdkumk set dkjukyo = 'x' from s where dkscode = 'S26001'",
         "update pg_settings set setting = '' where name = 'qx.site_code'",
@@ -695,17 +756,28 @@ TEST_F(Enforcement, CommandRolesCannotSwitchTheGuardOff)
     // is within its rights.
     const auto cluster = PgCluster::fromEnv();
     const char *attempts[] = {
-        "alter table gmdkumk disable trigger qx_month_lock",
+        "alter table gmdkumk disable trigger qx_site_rows",
+        "alter table gmdkumk disable row level security",
         "alter table sitemagam disable trigger all",
-        "drop trigger qx_month_lock on gmdkumk",
+        "drop trigger qx_site_rows on gmdkumk",
+        "drop policy qx_read on gmdkumk",
+        "drop trigger qx_audit on gmdkumk",
+        "delete from qx_guard.site_table",
+        "update qx_guard.menu_table set writes = true",
+        "insert into qx_guard.table_rule values ('gmdkumk', true, true, false)",
+        "update qx_guard.identity_key set key = key",
+        "delete from qx_guard.audit",
         "truncate gmdkumk",
         "delete from qx_guard.locked_ledger",
         "update qx_guard.locked_ledger set site_column = 'dksucode'",
         "insert into qx_guard.locked_ledger values ('x', 'x', 'x', 'x', 'x', 'x')",
-        "create or replace function qx_guard.ledger_row_guard() returns trigger "
+        "create or replace function qx_guard.site_row_guard() returns trigger "
         "language plpgsql as $$ begin return new; end $$",
+        "create or replace function qx_guard.me() returns jsonb "
+        "language sql as $$ select '{}'::jsonb $$",
         "set session_replication_role = replica",
-        "select qx_guard.protect_ledgers()",
+        "select qx_guard.protect_rows()",
+        "select qx_guard.protect_tables()",
     };
     for (const std::string role : {"qorvanex_user", "qorvanex_admin"}) {
         qx::db::PgConn conn(cluster.dsnAs(servers->demo.name(), role, rolePassword(role)));
@@ -723,7 +795,8 @@ TEST_F(Enforcement, CommandRolesCannotSwitchTheGuardOff)
         }
     }
     EXPECT_EQ(db->scalar("select count(*) from pg_trigger where tgenabled = 'O' and tgname in "
-                         "('qx_month_lock', 'qx_month_closing')"),
+                         "('qx_site_rows', 'qx_month_closing') and tgrelid in "
+                         "('gmdkumk'::regclass, 'sitemagam'::regclass)"),
               "3");
 }
 

@@ -44,27 +44,29 @@ TEST(ServerLifecycle, StatementTimeoutBoundsEveryCommand)
     DemoServers servers(Settings{{"statement_timeout", "300ms"}, {"pool_size", "1"}});
     ServerClient client(servers.tenant->address());
     ASSERT_EQ(client.login(kDemo, kDemoPw, "PARKJS", kUserPw).outcome(), LoginResponse::OK_USER);
-    auto r = client.read("select pg_sleep(30)");
+    // The commands take long by their own work: nothing that merely waits passes the gate.
+    const std::string slow = "(select count(*) from generate_series(1, 100000) a, "
+                             "generate_series(1, 100000) b)";
+    auto r = client.read("select count(*) from site where " + slow + " > 0");
     EXPECT_EQ(r.status.error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
     EXPECT_EQ(r.error().sqlstate(), "57014");
     grpc::Status st = client.execute({{"insert into prtopt (member_mid, pogubn, popcode) "
-                                       "select $1, '61', 'SL' from pg_sleep(30)",
+                                       "select $1, '61', 'SL' where " +
+                                           slow + " > 0",
                                        {text(kDemo)}}});
     EXPECT_EQ(errorOf(st).sqlstate(), "57014");
-    auto next = client.read("select current_setting('statement_timeout')");
+    auto next = client.read("select count(*) from prtopt where popcode = 'SL'");
     ASSERT_TRUE(next.status.ok()) << next.status.error_message();
-    EXPECT_EQ(next.at(0, 0), "300ms");
+    EXPECT_EQ(next.at(0, 0), "0");
     // A read that calls nothing but built-ins runs without a transaction block of its own and
     // is bounded all the same.
     auto long_ = client.read("select count(*) from generate_series(1, 100000) a, "
                              "generate_series(1, 100000) b");
     EXPECT_EQ(long_.status.error_code(), grpc::StatusCode::DEADLINE_EXCEEDED);
     EXPECT_EQ(long_.error().sqlstate(), "57014");
-    auto after = client.read("select current_setting('statement_timeout'), "
-                             "current_setting('qx.member_id', true)");
+    auto after = client.read("select count(*) from site");
     ASSERT_TRUE(after.status.ok()) << after.status.error_message();
-    EXPECT_EQ(after.at(0, 0), "300ms");
-    EXPECT_EQ(after.at(0, 1), kDemo);
+    EXPECT_NE(after.at(0, 0), "0");
 }
 
 TEST(ServerLifecycle, StoppedServerFailsCallsWithUnavailable)
@@ -104,10 +106,9 @@ TEST(ServerLifecycle, LogNamesRequestsButNoSecrets)
         EXPECT_NE(log.find("Provider.Read provider=dstpProbe member=QVDEMO"), std::string::npos)
             << log;
         EXPECT_NE(log.find("outcome=wrong-member-password"), std::string::npos) << log;
-        for (const std::string &secret : {std::string(kDemoPw), std::string(kUserPw),
-                                         std::string("wrong-member-pw"),
-                                         std::string("wrong-user-pw"),
-                                         std::string("parameter-value-xyz"), client.token})
+        for (const std::string &secret :
+             {std::string(kDemoPw), std::string(kUserPw), std::string("wrong-member-pw"),
+              std::string("wrong-user-pw"), std::string("parameter-value-xyz"), client.token})
             EXPECT_EQ(log.find(secret), std::string::npos) << secret << " in\n" << log;
     }
 }

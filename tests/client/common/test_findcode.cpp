@@ -482,14 +482,10 @@ void TestFindCode::addOpensTheRegisteredInputWindow()
     prompts.expectDialog("frmBaseCust", [&](QDialog &input) {
         inputTitle = input.windowTitle();
         instanceWhileOpen = instance == &input;
-        // The user types a new customer and saves it.
-        data::ExecRemote(m_tenant->connection,
-                         Sql("insert into customer (member_mid, ccode, cname) values "
-                             "(:mid, 'Q100', :name)")
-                             .bind("mid", kMember)
-                             .bind("name", input.findChild<QLineEdit *>("edtNewName")
-                                               ? QString("새 거래처")
-                                               : QString("?")));
+        // A new customer comes in while the input window is open (customers are kept by the
+        // member's accounting, outside this program).
+        m_tenant->exec("insert into customer (member_mid, ccode, cname) values "
+                       "('QVDEMO', 'Q100', '새 거래처')");
         return int(QDialog::Accepted);
     });
     FindCode(customerCommand(), "ccode;cname", "코드;거래처명", &instance, "TfrmBaseCust",

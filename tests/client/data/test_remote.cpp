@@ -174,12 +174,11 @@ TEST_F(Remote, ReadsTypedColumnsExactly)
     {
         const char *name;
         FieldType type;
-    } expected[] = {{"t", FieldType::Text},      {"i", FieldType::Integer},
-                    {"big", FieldType::Integer}, {"n", FieldType::Numeric},
-                    {"f", FieldType::Float},     {"b", FieldType::Boolean},
-                    {"d", FieldType::Date},      {"ts", FieldType::Timestamp},
-                    {"tm", FieldType::Time},     {"bin", FieldType::Bytes},
-                    {"nothing", FieldType::Numeric}};
+    } expected[] = {
+        {"t", FieldType::Text},    {"i", FieldType::Integer},      {"big", FieldType::Integer},
+        {"n", FieldType::Numeric}, {"f", FieldType::Float},        {"b", FieldType::Boolean},
+        {"d", FieldType::Date},    {"ts", FieldType::Timestamp},   {"tm", FieldType::Time},
+        {"bin", FieldType::Bytes}, {"nothing", FieldType::Numeric}};
     for (const auto &e : expected)
         EXPECT_EQ(rs.fieldByName(e.name).type(), e.type) << e.name;
     EXPECT_EQ(rs.fieldByName("t").asString(), "text");
@@ -190,7 +189,8 @@ TEST_F(Remote, ReadsTypedColumnsExactly)
     EXPECT_EQ(rs.fieldByName("f").asFloat(), 0.5);
     EXPECT_TRUE(rs.fieldByName("b").asBoolean());
     EXPECT_EQ(rs.fieldByName("d").asDate(), QDate(2024, 2, 29));
-    EXPECT_EQ(rs.fieldByName("ts").asDateTime(), QDateTime(QDate(2024, 3, 1), QTime(12, 30, 5, 250)));
+    EXPECT_EQ(rs.fieldByName("ts").asDateTime(),
+              QDateTime(QDate(2024, 3, 1), QTime(12, 30, 5, 250)));
     EXPECT_EQ(rs.fieldByName("tm").value().toTime(), QTime(23, 59, 58));
     EXPECT_EQ(rs.fieldByName("bin").asBytes(), QByteArray("\x00\x01\xff'\\", 5));
     EXPECT_TRUE(rs.fieldByName("nothing").isNull());
@@ -199,7 +199,8 @@ TEST_F(Remote, ReadsTypedColumnsExactly)
 // Values travel beside the command: a quote, a backslash or a percent sign is just a character.
 TEST_F(Remote, AwkwardValuesAreStoredAndFoundAsTyped)
 {
-    const QStringList typed = {"O'Brien's \"shop\"", "C:\\temp\\new", "50% off_now", "500 off",
+    const QStringList typed = {"O'Brien's \"shop\"", "C:\\temp\\new",
+                               "50% off_now",        "500 off",
                                "한글 '따옴표' \\ %", "'; drop table gmdkumk; --"};
     QList<Sql> inserts;
     for (int i = 0; i < typed.size(); ++i) {
@@ -380,12 +381,13 @@ TEST_F(Remote, AChangeSetAppliesTheGoodRowsAndKeepsTheRefusedOneWithItsMessage)
     // Re-read: what is on the server is what the record set shows.
     ASSERT_TRUE(OpenRemote(conn, rs, "dstpGmJunInOut", monthLines("202604")));
     EXPECT_EQ(rs.recordCount(), before - 1 + 3);
-    EXPECT_EQ(rs.sum("dkoutpt") - Decimal(3 * 12345),
-              Decimal::fromString(QString::fromStdString(dbScalar(
-                  "select sum(dkoutpt) from gmdkumk where dkscode = 'S25101' and "
-                  "substr(dkdate, 1, 6) = '202604' and dkseq < 900",
-                  {})))
-                  .value());
+    EXPECT_EQ(
+        rs.sum("dkoutpt") - Decimal(3 * 12345),
+        Decimal::fromString(QString::fromStdString(dbScalar(
+                                "select sum(dkoutpt) from gmdkumk where dkscode = 'S25101' and "
+                                "substr(dkdate, 1, 6) = '202604' and dkseq < 900",
+                                {})))
+            .value());
 }
 
 TEST_F(Remote, TheSecondOfTwoEditorsGetsAConflictAndTheFirstValueStays)
@@ -489,7 +491,8 @@ TEST(RemoteLost, AStoppedServerGivesConnectionLostWithoutACrash)
     const QString today = ServerToday(conn);
 
     // A slow command is the database's refusal, not a lost server.
-    rs.setCommandText(Sql("select pg_sleep(2)"));
+    rs.setCommandText(Sql("select count(*) from generate_series(1, 100000) a, "
+                          "generate_series(1, 100000) b"));
     try {
         rs.open();
         FAIL();
