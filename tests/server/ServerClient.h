@@ -58,7 +58,8 @@ public:
         : channel(grpc::CreateChannel(address, grpc::InsecureChannelCredentials())),
           directory(pb::Directory::NewStub(channel)), session(pb::Session::NewStub(channel)),
           provider(pb::Provider::NewStub(channel))
-    {}
+    {
+    }
 
     pb::LoginResponse login(const std::string &member, const std::string &memberPassword,
                             const std::string &user, const std::string &userPassword,
@@ -141,6 +142,18 @@ public:
         grpc::ClientContext ctx;
         authorize(ctx);
         return session->KeepAlive(&ctx, req, &resp);
+    }
+
+    // The administrator's password check of the unlocking windows; true when it matched.
+    bool checkAdmin(const std::string &adminId, const std::string &password)
+    {
+        pb::CheckAdminRequest req;
+        req.set_admin_id(adminId);
+        req.set_admin_password(password);
+        pb::CheckAdminResponse resp;
+        grpc::ClientContext ctx;
+        authorize(ctx);
+        return session->CheckAdmin(&ctx, req, &resp).ok() && resp.ok();
     }
 
     grpc::Status logout()
