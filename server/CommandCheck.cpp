@@ -347,6 +347,57 @@ struct Walker
         return true;
     }
 
+    // Every column named anywhere below a node.
+    void collectColumns(const Value &v)
+    {
+        if (v.kind_case() == Value::kListValue) {
+            for (const auto &item : v.list_value().values())
+                collectColumns(item);
+            return;
+        }
+        if (v.kind_case() != Value::kStructValue)
+            return;
+        for (const auto &[key, child] : v.struct_value().fields()) {
+            if (key == "ColumnRef") {
+                const std::string name = lower(lastName(field(child, "fields")));
+                auto &seen = result->computedColumns;
+                if (!name.empty() && std::find(seen.begin(), seen.end(), name) == seen.end())
+                    seen.push_back(name);
+                continue;
+            }
+            collectColumns(child);
+        }
+    }
+
+    static bool isColumnRef(const Value *v) { return v && field(*v, "ColumnRef"); }
+
+    // The columns a node computes with (see CommandCheck::computedColumns).
+    void noteComputedColumns(const std::string &key, const Value &child)
+    {
+        if (key == "A_Expr") {
+            // A join of two columns by equality compares nothing the user typed.
+            const std::string op = lower(lastName(field(child, "name")));
+            if (stringField(child, "kind") == "AEXPR_OP" && op == "=" &&
+                isColumnRef(field(child, "lexpr")) && isColumnRef(field(child, "rexpr")))
+                return;
+            collectColumns(child);
+        }
+        else if (key == "FuncCall" || key == "TypeCast" || key == "CaseExpr" ||
+                 key == "NullTest" || key == "BooleanTest" || key == "SubLink" ||
+                 key == "CoalesceExpr" || key == "MinMaxExpr" || key == "A_Indirection" ||
+                 key == "RowExpr" || key == "A_ArrayExpr" || key == "CollateClause") {
+            if (key == "FuncCall" && field(child, "args") == nullptr)
+                return;
+            if (key == "SubLink") {
+                // The subquery is walked on its own; only the tested expression computes here.
+                if (const Value *test = field(child, "testexpr"))
+                    collectColumns(*test);
+                return;
+            }
+            collectColumns(child);
+        }
+    }
+
     bool walk(const Value &v)
     {
         switch (v.kind_case()) {
@@ -363,6 +414,7 @@ struct Walker
         for (const auto &[key, child] : v.struct_value().fields()) {
             if (!checkNode(key, child))
                 return false;
+            noteComputedColumns(key, child);
             if (!walk(child))
                 return false;
         }
@@ -448,6 +500,7 @@ CommandCheck checkCommand(const std::string &sql)
             w.walk(*stmt);
             if (!result.ok)
                 result.readOnly = false;
+            std::sort(result.computedColumns.begin(), result.computedColumns.end());
             return result;
         }
     }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 namespace qx::server {
 
@@ -20,6 +21,12 @@ struct CommandCheck
     // function but built-ins that only compute or read. Such a read needs no rollback when it
     // is cut short, so it may run in the implicit transaction of its own request.
     bool readOnly = false;
+    // Columns the command computes with or compares to something other than another column:
+    // in a condition, a function, a cast or a CASE. A column only listed in the result, in
+    // ORDER BY or GROUP BY, or set by an INSERT or UPDATE is not among them, nor is one joined
+    // to another column by equality. Lower case, each once. The server refuses a command that
+    // searches personal data (resident and account numbers) for a user who may not see it.
+    std::vector<std::string> computedColumns;
 };
 
 // Parses a client's command with PostgreSQL's own parser before it runs. Allowed: exactly one

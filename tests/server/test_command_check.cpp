@@ -317,4 +317,33 @@ TEST(CommandCheck, MarksOnlyReadsThatCanChangeNothing)
         EXPECT_EQ(checkCommand(sql).readOnly, readOnly) << sql;
 }
 
+// The columns a command searches or computes with, as the personal-data rule needs them: listed,
+// sorted, grouped and joined columns are not among them; compared, computed and cast ones are.
+TEST(CommandCheck, TellsWhichColumnsACommandComputesWith)
+{
+    const std::pair<const char *, std::vector<std::string>> cases[] = {
+        {"select ljuno, lname from labor order by ljuno", {}},
+        {"select l.ljuno from labor l join workmon w on w.wmjuno = l.ljuno group by l.ljuno", {}},
+        {"insert into laboroption (ljuno, lmeal) values ($1, '1')", {}},
+        {"update labor set lbankno = $1 where member_mid = $2", {"member_mid"}},
+        {"select lname from labor where ljuno = $1", {"ljuno"}},
+        {"select lname from labor where ljuno like '800101%'", {"ljuno"}},
+        {"select lname from labor where substr(ljuno, 1, 6) = '800101'", {"ljuno"}},
+        {"select count(*) from labor where ljuno in ('1', '2')", {"ljuno"}},
+        {"select case when lbankno > '5' then 1 end from labor", {"lbankno"}},
+        {"select left(ljuno, 6) as birth from labor", {"ljuno"}},
+        {"select lname from labor where exists (select 1 from workmon w where w.wmjuno = $1)",
+         {"wmjuno"}},
+        {"select lname from labor where ljuno::text = $1", {"ljuno"}},
+        {"select lname from labor where ljuno is null", {"ljuno"}},
+        {"select lname from labor l where (select max(wmjuno) from workmon) = l.ljuno",
+         {"ljuno", "wmjuno"}},
+    };
+    for (const auto &[sql, columns] : cases) {
+        auto r = checkCommand(sql);
+        ASSERT_TRUE(r.ok) << sql << ": " << r.message;
+        EXPECT_EQ(r.computedColumns, columns) << sql;
+    }
+}
+
 } // namespace
