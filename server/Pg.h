@@ -45,6 +45,14 @@ inline constexpr const char *kUnavailable = "QX020";      // database cannot be 
 inline constexpr const char *kOtherSite = "QX021";     // a site-bound session, another site
 inline constexpr const char *kMonthClosed = "QX022";   // a site-bound session, a closed month
 inline constexpr const char *kReopenRefused = "QX023"; // reopening a month outside head office
+// Limits of the server (Limits.h): what one request or one client may take.
+inline constexpr const char *kBusy = "QX030";            // too many requests or password checks
+inline constexpr const char *kRequestTimeout = "QX031";  // the whole request took too long
+inline constexpr const char *kStalled = "QX032";         // the client stopped taking a read
+inline constexpr const char *kTooLarge = "QX033";        // a value or command text too large
+inline constexpr const char *kNulInValue = "QX034";      // a NUL byte in a text value
+inline constexpr const char *kBadId = "QX035";           // a control character in an id
+inline constexpr const char *kKeyNotUnique = "QX036";    // a change-set key found several rows
 } // namespace state
 
 DbException serverError(const char *sqlstate, const std::string &message);
@@ -75,7 +83,7 @@ using Result = std::unique_ptr<PGresult, PgResultDeleter>;
 class Connection
 {
 public:
-    explicit Connection(PGconn *conn) : m_conn(conn) {}
+    explicit Connection(PGconn *conn) : m_conn(conn), m_cancel(PQgetCancel(conn)) {}
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -83,6 +91,15 @@ public:
     PGconn *raw() const { return m_conn; }
     bool broken() const { return m_broken || PQstatus(m_conn) != CONNECTION_OK; }
     void markBroken() { m_broken = true; }
+
+    // Stops the request on this connection from another thread (the request's watchdog): the
+    // statement running now is cancelled, and until clearInterrupt() no further statement is
+    // sent and every failure is reported as `why` rather than as the cancellation. Once the
+    // request has seen that (a statement refused or failed with `why`), further calls do
+    // nothing, so that a repeated cancel cannot hit the rollback that follows.
+    void interrupt(const DbFailure &why) noexcept;
+    void clearInterrupt() noexcept;
+    std::optional<DbFailure> interruption() const;
 
     // Runs one statement; throws DbException (and marks the connection broken when the link
     // is gone).
@@ -112,8 +129,15 @@ private:
     void expectPipelined(bool tuples);
     // Ends pipeline mode whatever state the pipeline is in; false when the link is unusable.
     bool leavePipeline() noexcept;
+    void throwIfInterrupted() const;
+    // The interruption, marked as seen by the request.
+    std::optional<DbFailure> takeInterruption() const;
 
     PGconn *m_conn;
+    PGcancel *m_cancel = nullptr; // made on the owning thread, used by interrupt()
+    mutable std::mutex m_interruptMutex;
+    std::optional<DbFailure> m_interruption;
+    mutable bool m_interruptionSeen = false;
     bool m_broken = false;
     bool m_pipelined = false;
     bool m_implicit = false; // the pipeline's own transaction, ended by its sync point

@@ -17,6 +17,7 @@ enum : Oid {
 };
 } // namespace
 
+namespace pb = qorvanex::v1;
 using qorvanex::v1::Column;
 using qorvanex::v1::ReadResponse;
 
@@ -220,6 +221,9 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    auto slot = admit(m_backend, context, *request, *session, log, &denied);
+    if (!slot)
+        return denied;
 
     std::string sql = request->command_text();
     bool readOnly = true; // the provider's own query reads the clock only
@@ -250,6 +254,9 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
         const std::vector<Param> params = toParams(request->params());
+        // Watched from before the transaction opens: the statement is sent with the opening,
+        // and its first results (those of the opening too) come only once it produces rows.
+        RequestWatch watch(m_backend.watchdog, m_backend.config, context, conn, log.started());
         Transaction tx(conn, m_backend.config.statementTimeoutMs, sessionSettings(*session),
                        Transaction::FirstStatement{sql, params, true, readOnly});
 
@@ -284,7 +291,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 ++total;
                 if (uint32_t(batch.rows()) >= batchRows || batch.bytes() >= kMaxBatchBytes) {
                     wroteAny = true;
-                    if (!writer->Write(batch.message()))
+                    if (!watch.write(writer, batch.message()))
                         return false;
                     batch.sent();
                 }
@@ -300,7 +307,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 if (!take(res.get())) {
                     cancelRead(conn);
                     log.setRows(total);
-                    log.setOutcome("cancelled");
+                    log.setOutcome(watch.stalled() ? "stalled" : "cancelled");
                     return grpc::Status(grpc::StatusCode::CANCELLED, "client went away");
                 }
             }
@@ -318,7 +325,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         tx.commit();
         // Always at least one message, even for a command that returns no columns.
         if (!wroteAny || batch.rows() > 0)
-            writer->Write(batch.message());
+            watch.write(writer, batch.message());
         return grpc::Status::OK;
     } catch (const DbException &e) {
         log.setOutcome("error " + e.failure().sqlstate);
@@ -335,6 +342,9 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    auto slot = admit(m_backend, context, *request, *session, log, &denied);
+    if (!slot)
+        return denied;
     if (request->statements_size() == 0) {
         log.setOutcome("error " + std::string(state::kEmptyCommand));
         return statusOf(DbFailure{"실행할 명령이 없습니다", {}, state::kEmptyCommand, {}});
@@ -349,6 +359,7 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     }
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
         long long total = 0;
         for (const auto &st : request->statements()) {
@@ -377,10 +388,14 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    auto slot = admit(m_backend, context, *request, *session, log, &denied);
+    if (!slot)
+        return denied;
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs, sessionSettings(*session));
-        applyChangeSet(*lease, *request, response);
+        applyChangeSet(*lease, *request, response, m_backend.passwordChecks);
         tx.commit();
         long long ok = 0, refused = 0;
         for (const auto &r : response->results())
@@ -409,6 +424,9 @@ grpc::Status ProviderService::ServerDate(grpc::ServerContext *context,
     grpc::Status denied;
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
+        return denied;
+    auto slot = admit(m_backend, context, pb::Empty(), *session, log, &denied);
+    if (!slot)
         return denied;
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
