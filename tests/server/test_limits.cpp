@@ -325,6 +325,24 @@ TEST_F(LimitsValues, IdsAndPasswordsWithNulOrControlCharactersLogNobodyIn)
     loggedIn(*servers->tenant);
 }
 
+TEST_F(LimitsValues, EveryErrorTextIsWholeUtf8)
+{
+    ServerClient user = loggedIn(*servers->tenant);
+    // The parser quotes the junk after a number or a parameter by one byte: the first of
+    // 가's three.
+    const char *cases[] = {"select $1가", "select 12가", "select 1.5가 from prtopt"};
+    for (const char *sql : cases) {
+        auto r = user.read(sql);
+        EXPECT_EQ(r.status.error_code(), grpc::StatusCode::INVALID_ARGUMENT) << sql;
+        pb::DbError e;
+        ASSERT_TRUE(e.ParseFromString(r.status.error_details())) << sql;
+        EXPECT_NE(e.message().find("trailing junk"), std::string::npos) << e.message();
+        EXPECT_EQ(qx::server::validUtf8(e.message()), e.message());
+        EXPECT_NE(e.message().find("\xEF\xBF\xBD"), std::string::npos) << e.message();
+        EXPECT_EQ(qx::server::validUtf8(r.status.error_message()), r.status.error_message());
+    }
+}
+
 // ---- sizes -----------------------------------------------------------------------------------
 
 TEST(LimitsSizes, ValuesAndMessagesOverTheirBoundAreRefusedWhole)
@@ -540,32 +558,28 @@ TEST(LimitsRequests, ConcurrentRequestsPerSessionAndPerMember)
     ServerClient first = loggedIn(*servers.tenant), second = loggedIn(*servers.tenant),
                  third = loggedIn(*servers.tenant),
                  otherMember = loggedIn(*servers.tenant, kSecond, "KIMYJ");
+    auto expectBusy = [](const ReadResult &r, const char *who) {
+        EXPECT_EQ(r.status.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED) << who;
+        EXPECT_EQ(r.error().sqlstate(), kBusy) << who;
+        EXPECT_EQ(r.error().message(), "서버가 바쁩니다. 잠시 후 다시 시도하십시오.") << who;
+    };
+    auto expectServed = [](const ReadResult &r, const char *who) {
+        EXPECT_TRUE(r.status.ok()) << who << ": " << r.status.error_message();
+    };
     grpc::Status firstResult, secondResult;
     std::thread a([&] { firstResult = first.execute({{update, {text("first"), text(kDemo)}}}); });
-    ASSERT_TRUE(lockWaiters(*db, servers.demo.name(), 1));
+    EXPECT_TRUE(lockWaiters(*db, servers.demo.name(), 1));
+    // One request of the member runs: the session has no room, the member has.
+    expectBusy(first.read("select 1"), "the waiting session again");
+    expectServed(third.read("select 1"), "another session while the member has room");
+
     std::thread b([&] {
         secondResult = second.execute({{update, {text("second"), text(kDemo)}}});
     });
-    ASSERT_TRUE(lockWaiters(*db, servers.demo.name(), 2));
-
-    struct Case
-    {
-        const char *who;
-        ServerClient &client;
-        bool busy;
-    } cases[] = {
-        {"the waiting session again", first, true},
-        {"a third session of the member", third, true},
-        {"a session of another member", otherMember, false},
-    };
-    for (const auto &c : cases) {
-        auto r = c.client.read("select 1");
-        if (c.busy) {
-            EXPECT_EQ(r.status.error_code(), grpc::StatusCode::RESOURCE_EXHAUSTED) << c.who;
-            EXPECT_EQ(r.error().sqlstate(), kBusy) << c.who;
-        } else
-            EXPECT_TRUE(r.status.ok()) << c.who << ": " << r.status.error_message();
-    }
+    EXPECT_TRUE(lockWaiters(*db, servers.demo.name(), 2));
+    // Two run: the member is full, another member is not held up.
+    expectBusy(third.read("select 1"), "a third session of the member");
+    expectServed(otherMember.read("select 1"), "a session of another member");
 
     holder->exec("rollback");
     a.join();
