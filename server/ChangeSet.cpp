@@ -355,8 +355,9 @@ void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
             conn.exec("release savepoint qx_row");
         } catch (const DbException &e) {
             // What stops the whole request is no row's fault: the request fails as a whole.
-            if (conn.broken() || conn.interruption() || e.failure().sqlstate == state::kBusy)
+            if (conn.broken() || e.failure().sqlstate == state::kBusy)
                 throw;
+            conn.throwIfInterrupted();
             conn.exec("rollback to savepoint qx_row");
             conn.exec("release savepoint qx_row");
             result->set_ok(false);

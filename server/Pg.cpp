@@ -59,12 +59,6 @@ void Connection::clearInterrupt() noexcept
     m_interruptionSeen = false;
 }
 
-std::optional<DbFailure> Connection::interruption() const
-{
-    std::lock_guard lock(m_interruptMutex);
-    return m_interruption;
-}
-
 std::optional<DbFailure> Connection::takeInterruption() const
 {
     std::lock_guard lock(m_interruptMutex);

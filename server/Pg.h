@@ -99,7 +99,8 @@ public:
     // nothing, so that a repeated cancel cannot hit the rollback that follows.
     void interrupt(const DbFailure &why) noexcept;
     void clearInterrupt() noexcept;
-    std::optional<DbFailure> interruption() const;
+    // Throws the interruption, if any, as the request's failure.
+    void throwIfInterrupted() const;
 
     // Runs one statement; throws DbException (and marks the connection broken when the link
     // is gone).
@@ -129,7 +130,6 @@ private:
     void expectPipelined(bool tuples);
     // Ends pipeline mode whatever state the pipeline is in; false when the link is unusable.
     bool leavePipeline() noexcept;
-    void throwIfInterrupted() const;
     // The interruption, marked as seen by the request.
     std::optional<DbFailure> takeInterruption() const;
 

@@ -619,6 +619,31 @@ TEST(LimitsRequests, TheWholeRequestHasADeadline)
                  .status;
          },
          true},
+        {"change set whose second row waits", "1s",
+         [&](ServerClient &user) {
+             pb::ApplyUpdatesRequest req;
+             req.set_provider("dstpFind1");
+             req.set_table("prtopt");
+             for (const char *k : {"member_mid", "pogubn", "popcode"})
+                 req.add_key_columns(k);
+             auto *insertRow = req.add_changes();
+             insertRow->set_kind(RowChange::INSERT);
+             for (const auto &[column, value] :
+                  {std::pair{"member_mid", kDemo}, {"pogubn", "61"}, {"popcode", "DL1"}})
+                 *insertRow->add_current() = field(column, text(value));
+             auto *modifyRow = req.add_changes();
+             modifyRow->set_kind(RowChange::MODIFY);
+             for (const auto &[column, value] :
+                  {std::pair{"member_mid", kDemo}, {"pogubn", "61"}, {"popcode", "DL"}})
+                 *modifyRow->add_original() = field(column, text(value));
+             *modifyRow->add_current() = field("potitle", text("changed"));
+             pb::ApplyUpdatesResponse resp;
+             grpc::Status st = user.apply(req, &resp);
+             // Stopped as a whole: no row answers for itself.
+             EXPECT_EQ(resp.results_size(), st.ok() ? 2 : 0);
+             return st;
+         },
+         true},
         {"the client's own deadline, shorter than the server's", "5min",
          [&](ServerClient &user) {
              pb::ExecuteRequest req;
