@@ -46,13 +46,13 @@ inline constexpr const char *kOtherSite = "QX021";     // a site-bound session, 
 inline constexpr const char *kMonthClosed = "QX022";   // a site-bound session, a closed month
 inline constexpr const char *kReopenRefused = "QX023"; // reopening a month outside head office
 // Limits of the server (Limits.h): what one request or one client may take.
-inline constexpr const char *kBusy = "QX030";            // too many requests or password checks
-inline constexpr const char *kRequestTimeout = "QX031";  // the whole request took too long
-inline constexpr const char *kStalled = "QX032";         // the client stopped taking a read
-inline constexpr const char *kTooLarge = "QX033";        // a value or command text too large
-inline constexpr const char *kNulInValue = "QX034";      // a NUL byte in a text value
-inline constexpr const char *kBadId = "QX035";           // a control character in an id
-inline constexpr const char *kKeyNotUnique = "QX036";    // a change-set key found several rows
+inline constexpr const char *kBusy = "QX040";            // too many requests or password checks
+inline constexpr const char *kRequestTimeout = "QX041";  // the whole request took too long
+inline constexpr const char *kStalled = "QX042";         // the client stopped taking a read
+inline constexpr const char *kTooLarge = "QX043";        // a value or command text too large
+inline constexpr const char *kNulInValue = "QX044";      // a NUL byte in a text value
+inline constexpr const char *kBadId = "QX045";           // a control character in an id
+inline constexpr const char *kKeyNotUnique = "QX046";    // a change-set key found several rows
 } // namespace state
 
 DbException serverError(const char *sqlstate, const std::string &message);

@@ -27,12 +27,12 @@ using pb::RowChange;
 
 namespace {
 
-constexpr const char *kBusy = "QX030";
-constexpr const char *kRequestTimeout = "QX031";
-constexpr const char *kTooLarge = "QX033";
-constexpr const char *kNul = "QX034";
-constexpr const char *kBadId = "QX035";
-constexpr const char *kKeyNotUnique = "QX036";
+constexpr const char *kBusy = "QX040";
+constexpr const char *kRequestTimeout = "QX041";
+constexpr const char *kTooLarge = "QX043";
+constexpr const char *kNul = "QX044";
+constexpr const char *kBadId = "QX045";
+constexpr const char *kKeyNotUnique = "QX046";
 constexpr const char *kRateLimited = "QX011";
 
 pb::Value binary(const std::string &v)

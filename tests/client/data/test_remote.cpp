@@ -566,7 +566,7 @@ TEST(RemoteBusy, LimitsAreRefusalsNotALostConnection)
         ADD_FAILURE() << "a second request of the member went through";
     } catch (const ServerBusyError &e) {
         EXPECT_EQ(e.message(), QStringLiteral("서버가 바쁩니다. 잠시 후 다시 시도하십시오."));
-        EXPECT_EQ(e.sqlstate(), "QX030");
+        EXPECT_EQ(e.sqlstate(), "QX040");
         EXPECT_FALSE(isConnectionLost(e));
     }
     holder.exec("rollback");
