@@ -137,8 +137,9 @@ class RowWriter
 {
 public:
     RowWriter(Connection &conn, std::string table, std::vector<std::string> keys,
-              TableColumns cols)
-        : m_conn(conn), m_table(std::move(table)), m_keys(std::move(keys)), m_cols(std::move(cols))
+              TableColumns cols, PasswordChecks &passwordChecks)
+        : m_conn(conn), m_table(std::move(table)), m_keys(std::move(keys)),
+          m_cols(std::move(cols)), m_passwordChecks(passwordChecks)
     {}
 
     // Runs one change; returns the rows it touched (0 = the row is gone or changed meanwhile).
@@ -164,6 +165,19 @@ public:
         Result r = m_conn.exec(m_sql, m_params);
         const char *n = PQcmdTuples(r.get());
         long long rows = (n && *n) ? std::atoll(n) : 0;
+        // The key names one row as the client read it. A key that is not unique in the table
+        // would change or delete every row that shares it: refused, and the caller's savepoint
+        // takes back what the statement did.
+        if (rows > 1 && change.kind() != RowChange::INSERT) {
+            std::string keys;
+            for (const auto &k : m_keys)
+                keys += (keys.empty() ? "" : ", ") + k;
+            throw DbException(DbFailure{"키 (" + keys + ")에 해당하는 행이 " +
+                                            std::to_string(rows) +
+                                            "개라서 변경하지 않았습니다. 한 행만 가리키는 키로 "
+                                            "다시 저장하십시오.",
+                                        m_table, state::kKeyNotUnique, {}});
+        }
         if (rows > 0)
             storePasswords(change);
         return rows;
@@ -274,7 +288,8 @@ private:
             Param hash = Param::null();
             if (pw.plain) {
                 // The administrator password compares without case: its hash is taken of the
-                // upper-cased text.
+                // upper-cased text. Hashing costs what a login's check costs: it waits its turn.
+                auto permit = m_passwordChecks.acquire();
                 hash = Param::text(db::hashPassword(pw.column == "mmspw" ? upperAscii(*pw.plain)
                                                                          : *pw.plain));
             }
@@ -291,12 +306,13 @@ private:
     std::string m_sql;
     std::vector<Param> m_params;
     std::vector<PasswordWrite> m_passwords;
+    PasswordChecks &m_passwordChecks;
 };
 
 } // namespace
 
 void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
-                    qorvanex::v1::ApplyUpdatesResponse *response)
+                    qorvanex::v1::ApplyUpdatesResponse *response, PasswordChecks &passwordChecks)
 {
     const std::string table = lower(request.table());
     if (!plainIdentifier(table))
@@ -317,7 +333,7 @@ void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
     if (keys.empty() && needsKeys)
         throw DbException(badChangeSet("키 열이 없습니다: " + table));
 
-    RowWriter writer(conn, table, keys, std::move(cols));
+    RowWriter writer(conn, table, keys, std::move(cols), passwordChecks);
     for (const auto &change : request.changes()) {
         auto *result = response->add_results();
         conn.exec("savepoint qx_row");
@@ -338,16 +354,14 @@ void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
                 result->set_ok(true);
             conn.exec("release savepoint qx_row");
         } catch (const DbException &e) {
-            if (conn.broken())
+            // What stops the whole request is no row's fault: the request fails as a whole.
+            if (conn.broken() || e.failure().sqlstate == state::kBusy)
                 throw;
+            conn.throwIfInterrupted();
             conn.exec("rollback to savepoint qx_row");
             conn.exec("release savepoint qx_row");
             result->set_ok(false);
-            auto *err = result->mutable_error();
-            err->set_message(e.failure().message);
-            err->set_detail(e.failure().detail);
-            err->set_sqlstate(e.failure().sqlstate);
-            err->set_hint(e.failure().hint);
+            *result->mutable_error() = toProto(e.failure());
         }
     }
 }

@@ -68,6 +68,48 @@ long parseDuration(const std::string &key, const std::string &text, long unitMs)
     return ms / unitMs;
 }
 
+// A bound of zero would refuse everything: a typo, not a wish.
+int positive(const std::string &key, long value)
+{
+    if (value <= 0 || value > 1000000000)
+        throw ConfigError(key + ": expected a duration above zero");
+    return int(value);
+}
+
+double parseRate(const std::string &key, const std::string &v)
+{
+    char *end = nullptr;
+    double n = std::strtod(v.c_str(), &end);
+    if (v.empty() || *end != '\0' || !(n > 0))
+        throw ConfigError(key + ": expected a positive number, got " + v);
+    return n;
+}
+
+// "64MB", "512kB", "1GB" or a bare number of bytes.
+int parseSize(const std::string &key, const std::string &text)
+{
+    std::string v = lower(trim(text));
+    size_t i = 0;
+    while (i < v.size() && std::isdigit(static_cast<unsigned char>(v[i])))
+        ++i;
+    if (i == 0 || i > 10)
+        throw ConfigError(key + ": not a size: " + text);
+    long long n = std::stoll(v.substr(0, i));
+    std::string unit = trim(v.substr(i));
+    if (unit == "kb" || unit == "k")
+        n <<= 10;
+    else if (unit == "mb" || unit == "m")
+        n <<= 20;
+    else if (unit == "gb" || unit == "g")
+        n <<= 30;
+    else if (!unit.empty() && unit != "b")
+        throw ConfigError(key + ": unknown unit in " + text);
+    // gRPC counts message sizes in an int.
+    if (n < 1 || n > 0x7fffffffLL)
+        throw ConfigError(key + ": out of range: " + text);
+    return int(n);
+}
+
 int parseInt(const std::string &key, const std::string &v, int min)
 {
     char *end = nullptr;
@@ -163,15 +205,36 @@ void applySetting(Config &c, const std::string &rawKey, const std::string &value
         c.poolSize = parseInt(key, value, 1);
     else if (key == "batch_rows")
         c.batchRows = parseInt(key, value, 1);
-    else if (key == "login_rate") {
-        c.loginRate = std::strtod(value.c_str(), nullptr);
-        if (!(c.loginRate > 0))
-            throw ConfigError("login_rate: expected a positive number, got " + value);
-    }
+    else if (key == "login_rate")
+        c.loginRate = parseRate(key, value);
     else if (key == "login_burst")
         c.loginBurst = parseInt(key, value, 1);
     else if (key == "shutdown_grace")
         c.shutdownGraceSeconds = int(parseDuration(key, value, 1000));
+    else if (key == "request_timeout")
+        c.requestTimeoutMs = positive(key, parseDuration(key, value, 1));
+    else if (key == "stall_timeout")
+        c.stallTimeoutMs = positive(key, parseDuration(key, value, 1));
+    else if (key == "max_message_size")
+        c.maxMessageBytes = parseSize(key, value);
+    else if (key == "max_value_size")
+        c.maxValueBytes = parseSize(key, value);
+    else if (key == "requests_per_session")
+        c.sessionRequests = parseInt(key, value, 1);
+    else if (key == "requests_per_member")
+        c.memberRequests = parseInt(key, value, 1);
+    else if (key == "password_checks")
+        c.passwordChecks = parseInt(key, value, 1);
+    else if (key == "password_check_wait")
+        c.passwordCheckWaitMs = int(parseDuration(key, value, 1));
+    else if (key == "login_member_rate")
+        c.loginMemberRate = parseRate(key, value);
+    else if (key == "login_member_burst")
+        c.loginMemberBurst = parseInt(key, value, 1);
+    else if (key == "login_peer_rate")
+        c.loginPeerRate = parseRate(key, value);
+    else if (key == "login_peer_burst")
+        c.loginPeerBurst = parseInt(key, value, 1);
     else
         throw ConfigError("unknown setting " + rawKey);
 }
@@ -283,7 +346,22 @@ std::string usageText()
            "                         environment: QX_SERVER_MEMBER_ID)\n"
            "  statement_timeout      bound of every command (default 30s)\n"
            "  session_idle_timeout   idle time after which a session token expires (default 30min)\n"
-           "  pool_size, batch_rows, login_rate, login_burst, shutdown_grace\n";
+           "  pool_size, batch_rows, login_rate, login_burst, shutdown_grace\n"
+           "\n"
+           "Limits:\n"
+           "  request_timeout        bound of a whole request, all its statements (default 2min)\n"
+           "  stall_timeout          a read whose client takes nothing for this long is\n"
+           "                         cancelled (default 15s)\n"
+           "  max_message_size       largest request message (default 64MB)\n"
+           "  max_value_size         largest value or command text (default 16MB)\n"
+           "  requests_per_session   requests of one session at once (default 4)\n"
+           "  requests_per_member    requests of one member's sessions at once (default 32)\n"
+           "  password_checks        password hashes computed at once (default 4)\n"
+           "  password_check_wait    wait for a free hash slot before 'busy' (default 2s)\n"
+           "  login_member_rate, login_member_burst\n"
+           "                         failed member passwords per member (default 0.2/s, 10)\n"
+           "  login_peer_rate, login_peer_burst\n"
+           "                         failed logins per client address (default 1/s, 30)\n";
 }
 
 } // namespace qx::server

@@ -38,6 +38,25 @@ struct Config
     double loginRate = 2; // login attempts per second per member + user, after the burst
     int loginBurst = 5;
     int shutdownGraceSeconds = 5;
+
+    // Limits, so that no one client (or a crowd of them) can take the server or the database
+    // away from the others.
+    int requestTimeoutMs = 120000;  // a whole request, all its statements; a shorter deadline
+                                    // of the client's own shortens it
+    int stallTimeoutMs = 15000;     // a streamed read whose client takes no message for this
+                                    // long is cancelled
+    int maxMessageBytes = 64 << 20; // one request message as received
+    int maxValueBytes = 16 << 20;   // one value (or command text) of a request
+    int sessionRequests = 4;        // requests of one session at the same time
+    int memberRequests = 32;        // requests of one member's sessions at the same time
+    int passwordChecks = 4;         // password hashes computed at the same time (~64 MB each)
+    int passwordCheckWaitMs = 2000; // how long a login waits for a free hash slot
+    // Failed logins: a member's password (whatever the user id), and everything from one
+    // address. A failure costs a token; an empty bucket refuses before any password is checked.
+    double loginMemberRate = 0.2;
+    int loginMemberBurst = 10;
+    double loginPeerRate = 1;
+    int loginPeerBurst = 30;
 };
 
 class ConfigError : public std::runtime_error

@@ -7,13 +7,20 @@ namespace qx::server {
 
 using qorvanex::v1::LocateMemberResponse;
 
-grpc::Status DirectoryService::LocateMember(grpc::ServerContext *,
+grpc::Status DirectoryService::LocateMember(grpc::ServerContext *context,
                                             const qorvanex::v1::LocateMemberRequest *request,
                                             LocateMemberResponse *response)
 {
     RequestLog log("Directory.LocateMember");
     log.setMember(request->member_id());
-    if (!m_backend.loginLimiter.allow("directory:" + request->member_id())) {
+    if (auto bad = checkValues(*request, size_t(m_backend.config.maxValueBytes)))
+        return refused(*bad, log);
+    if (auto bad = checkId(request->member_id(), "회원 ID"))
+        return refused(*bad, log);
+    // Every attempt counts against the member, failures also against the client's address.
+    const std::string peer = peerAddress(context->peer());
+    if (!m_backend.loginLimiter.allow("directory:" + request->member_id()) ||
+        !m_backend.peerFailures.hasRoom(peer)) {
         log.setOutcome("rate-limited");
         return statusOf(serverError(state::kTooManyAttempts,
                                     "로그인 시도가 너무 잦습니다. 잠시 후 다시 시도하십시오.")
@@ -29,6 +36,7 @@ grpc::Status DirectoryService::LocateMember(grpc::ServerContext *,
                                  {Param::text(request->member_id())});
         tx.commit();
         if (PQntuples(res.get()) == 0) {
+            m_backend.peerFailures.charge(peer);
             response->set_outcome(LocateMemberResponse::NO_SUCH_MEMBER);
             log.setOutcome("no-such-member");
             return grpc::Status::OK;
@@ -36,7 +44,14 @@ grpc::Status DirectoryService::LocateMember(grpc::ServerContext *,
         std::string host = PQgetvalue(res.get(), 0, 0);
         bool hasHash = !PQgetisnull(res.get(), 0, 1);
         std::string hash = PQgetvalue(res.get(), 0, 1);
-        if (!hasHash || hash.empty() || !db::verifyPassword(hash, request->member_password())) {
+        bool ok = false;
+        if (hasHash && !hash.empty()) {
+            // About 64 MB for the moment of the check: only a few at a time (busy otherwise).
+            auto permit = m_backend.passwordChecks.acquire();
+            ok = db::verifyPassword(hash, request->member_password());
+        }
+        if (!ok) {
+            m_backend.peerFailures.charge(peer);
             response->set_outcome(LocateMemberResponse::WRONG_PASSWORD);
             log.setOutcome("wrong-password");
             return grpc::Status::OK;

@@ -24,6 +24,7 @@ public:
     void setRows(long long rows) { m_rows = rows; }
     void addRows(long long rows) { m_rows += rows; }
     void setOutcome(std::string outcome) { m_outcome = std::move(outcome); }
+    std::chrono::steady_clock::time_point started() const { return m_start; }
 
 private:
     std::string m_method, m_provider, m_member, m_outcome = "ok";

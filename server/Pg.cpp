@@ -28,8 +28,49 @@ const char *roleName(DbRole role)
 
 Connection::~Connection()
 {
+    if (m_cancel)
+        PQfreeCancel(m_cancel);
     if (m_conn)
         PQfinish(m_conn);
+}
+
+void Connection::interrupt(const DbFailure &why) noexcept
+{
+    {
+        std::lock_guard lock(m_interruptMutex);
+        if (m_interruptionSeen)
+            return;
+        if (!m_interruption)
+            m_interruption = why;
+    }
+    // A cancel that reaches the backend between two statements is dropped there; the flag above
+    // keeps the next statement from being sent, and the watchdog repeats the cancel until the
+    // request has noticed.
+    if (m_cancel) {
+        char err[256];
+        PQcancel(m_cancel, err, sizeof err);
+    }
+}
+
+void Connection::clearInterrupt() noexcept
+{
+    std::lock_guard lock(m_interruptMutex);
+    m_interruption.reset();
+    m_interruptionSeen = false;
+}
+
+std::optional<DbFailure> Connection::takeInterruption() const
+{
+    std::lock_guard lock(m_interruptMutex);
+    if (m_interruption)
+        m_interruptionSeen = true;
+    return m_interruption;
+}
+
+void Connection::throwIfInterrupted() const
+{
+    if (auto why = takeInterruption())
+        throw DbException(std::move(*why));
 }
 
 DbFailure Connection::failureOf(const PGresult *res)
@@ -59,6 +100,17 @@ DbFailure Connection::failureOf(const PGresult *res)
         if (f.sqlstate.empty())
             f.sqlstate = "08006";
     }
+    // The statement was cancelled because the request was stopped: say why it was stopped.
+    if (f.sqlstate == "57014") {
+        if (auto why = takeInterruption())
+            return *why;
+    }
+    // The role's temp_file_limit: one query may not fill the database server's disk.
+    if (f.sqlstate == "53400" && f.message.find("temp_file_limit") != std::string::npos) {
+        f.detail = f.message;
+        f.message = "조회에 필요한 임시 파일이 한도를 넘었습니다. 조회 조건을 좁혀 다시 "
+                    "조회하십시오.";
+    }
     return f;
 }
 
@@ -83,6 +135,7 @@ struct ParamArrays
 
 Result Connection::exec(const std::string &sql, const std::vector<Param> &params)
 {
+    throwIfInterrupted();
     ParamArrays a(params);
     Result res(PQexecParams(m_conn, sql.c_str(), int(params.size()), a.types.data(),
                             a.values.data(), a.lengths.data(), a.formats.data(), 0));
@@ -94,6 +147,7 @@ Result Connection::exec(const std::string &sql, const std::vector<Param> &params
 
 void Connection::send(const std::string &sql, const std::vector<Param> &params)
 {
+    throwIfInterrupted();
     ParamArrays a(params);
     if (!PQsendQueryParams(m_conn, sql.c_str(), int(params.size()), a.types.data(),
                            a.values.data(), a.lengths.data(), a.formats.data(), 0))
@@ -240,6 +294,8 @@ void Connection::beginWith(int statementTimeoutMs, const LocalSettings &settings
 
 void Connection::commit()
 {
+    // A request stopped after its last statement ran is stopped all the same: all or nothing.
+    throwIfInterrupted();
     if (!m_pipelined) {
         exec("commit");
         return;

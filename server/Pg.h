@@ -49,6 +49,14 @@ inline constexpr const char *kReopenRefused = "QX023"; // reopening a month outs
 inline constexpr const char *kNoIdentity = "QX030";       // no valid signed identity
 inline constexpr const char *kNoRight = "QX031";          // no menu right for the table
 inline constexpr const char *kAdminCheckNeeded = "QX032"; // written only after the admin check
+// Limits of the server (Limits.h): what one request or one client may take.
+inline constexpr const char *kBusy = "QX040";            // too many requests or password checks
+inline constexpr const char *kRequestTimeout = "QX041";  // the whole request took too long
+inline constexpr const char *kStalled = "QX042";         // the client stopped taking a read
+inline constexpr const char *kTooLarge = "QX043";        // a value or command text too large
+inline constexpr const char *kNulInValue = "QX044";      // a NUL byte in a text value
+inline constexpr const char *kBadId = "QX045";           // a control character in an id
+inline constexpr const char *kKeyNotUnique = "QX046";    // a change-set key found several rows
 } // namespace state
 
 DbException serverError(const char *sqlstate, const std::string &message);
@@ -79,7 +87,7 @@ using Result = std::unique_ptr<PGresult, PgResultDeleter>;
 class Connection
 {
 public:
-    explicit Connection(PGconn *conn) : m_conn(conn) {}
+    explicit Connection(PGconn *conn) : m_conn(conn), m_cancel(PQgetCancel(conn)) {}
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -87,6 +95,16 @@ public:
     PGconn *raw() const { return m_conn; }
     bool broken() const { return m_broken || PQstatus(m_conn) != CONNECTION_OK; }
     void markBroken() { m_broken = true; }
+
+    // Stops the request on this connection from another thread (the request's watchdog): the
+    // statement running now is cancelled, and until clearInterrupt() no further statement is
+    // sent and every failure is reported as `why` rather than as the cancellation. Once the
+    // request has seen that (a statement refused or failed with `why`), further calls do
+    // nothing, so that a repeated cancel cannot hit the rollback that follows.
+    void interrupt(const DbFailure &why) noexcept;
+    void clearInterrupt() noexcept;
+    // Throws the interruption, if any, as the request's failure.
+    void throwIfInterrupted() const;
 
     // Runs one statement; throws DbException (and marks the connection broken when the link
     // is gone).
@@ -116,8 +134,14 @@ private:
     void expectPipelined(bool tuples);
     // Ends pipeline mode whatever state the pipeline is in; false when the link is unusable.
     bool leavePipeline() noexcept;
+    // The interruption, marked as seen by the request.
+    std::optional<DbFailure> takeInterruption() const;
 
     PGconn *m_conn;
+    PGcancel *m_cancel = nullptr; // made on the owning thread, used by interrupt()
+    mutable std::mutex m_interruptMutex;
+    std::optional<DbFailure> m_interruption;
+    mutable bool m_interruptionSeen = false;
     bool m_broken = false;
     bool m_pipelined = false;
     bool m_implicit = false; // the pipeline's own transaction, ended by its sync point

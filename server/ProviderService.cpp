@@ -9,14 +9,28 @@ namespace qx::server {
 
 // Type OIDs are fixed by PostgreSQL; the client library does not ship the catalog header.
 namespace {
-enum : Oid {
-    BOOLOID = 16, BYTEAOID = 17, INT8OID = 20, INT2OID = 21, INT4OID = 23, OIDOID = 26,
-    FLOAT4OID = 700, FLOAT8OID = 701, BPCHAROID = 1042, VARCHAROID = 1043, DATEOID = 1082,
-    TIMEOID = 1083, TIMESTAMPOID = 1114, TIMESTAMPTZOID = 1184, TIMETZOID = 1266,
+enum : Oid
+{
+    BOOLOID = 16,
+    BYTEAOID = 17,
+    INT8OID = 20,
+    INT2OID = 21,
+    INT4OID = 23,
+    OIDOID = 26,
+    FLOAT4OID = 700,
+    FLOAT8OID = 701,
+    BPCHAROID = 1042,
+    VARCHAROID = 1043,
+    DATEOID = 1082,
+    TIMEOID = 1083,
+    TIMESTAMPOID = 1114,
+    TIMESTAMPTZOID = 1184,
+    TIMETZOID = 1266,
     NUMERICOID = 1700
 };
 } // namespace
 
+namespace pb = qorvanex::v1;
 using qorvanex::v1::Column;
 using qorvanex::v1::ReadResponse;
 
@@ -132,8 +146,7 @@ public:
                     v->set_binary(std::string());
                 PQfreemem(raw);
                 m_bytes += size;
-            }
-            else {
+            } else {
                 v->set_text(text, size_t(len));
                 m_bytes += size_t(len);
             }
@@ -209,6 +222,9 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    auto slot = admit(m_backend, context, *request, *session, log, &denied);
+    if (!slot)
+        return denied;
 
     std::string sql = request->command_text();
     bool readOnly = true; // the provider's own query reads the clock only
@@ -216,12 +232,13 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         // A provider's own query: the only one the client relies on is the server's clock.
         if (request->provider() != "dstpServerDate") {
             log.setOutcome("error " + std::string(state::kEmptyCommand));
-            return statusOf(DbFailure{"조회 명령이 없습니다 (" + request->provider() + ")", {},
-                                      state::kEmptyCommand, {}});
+            return statusOf(DbFailure{"조회 명령이 없습니다 (" + request->provider() + ")",
+                                      {},
+                                      state::kEmptyCommand,
+                                      {}});
         }
         sql = "select localtimestamp(0) as servernow";
-    }
-    else {
+    } else {
         CommandCheck check = m_backend.commandVerdicts.check(sql);
         if (!check.ok) {
             log.setOutcome("refused " + check.kind);
@@ -230,8 +247,8 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         readOnly = check.readOnly;
     }
 
-    uint32_t batchRows = request->batch_rows() ? request->batch_rows()
-                                                : uint32_t(m_backend.config.batchRows);
+    uint32_t batchRows =
+        request->batch_rows() ? request->batch_rows() : uint32_t(m_backend.config.batchRows);
     batchRows = std::min(batchRows, kMaxBatchRows);
 
     try {
@@ -239,6 +256,9 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
         const std::vector<Param> params = toParams(request->params());
+        // Watched from before the transaction opens: the statement is sent with the opening,
+        // and its first results (those of the opening too) come only once it produces rows.
+        RequestWatch watch(m_backend.watchdog, m_backend.config, context, conn, log.started());
         Transaction tx(conn, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session),
                        Transaction::FirstStatement{sql, params, true, readOnly});
@@ -274,7 +294,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 ++total;
                 if (uint32_t(batch.rows()) >= batchRows || batch.bytes() >= kMaxBatchBytes) {
                     wroteAny = true;
-                    if (!writer->Write(batch.message()))
+                    if (!watch.write(writer, batch.message()))
                         return false;
                     batch.sent();
                 }
@@ -290,11 +310,10 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 if (!take(res.get())) {
                     cancelRead(conn);
                     log.setRows(total);
-                    log.setOutcome("cancelled");
+                    log.setOutcome(watch.stalled() ? "stalled" : "cancelled");
                     return grpc::Status(grpc::StatusCode::CANCELLED, "client went away");
                 }
-            }
-            else if (!failure) {
+            } else if (!failure) {
                 failure = conn.failureOf(res.get());
             }
         }
@@ -308,7 +327,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         tx.commit();
         // Always at least one message, even for a command that returns no columns.
         if (!wroteAny || batch.rows() > 0)
-            writer->Write(batch.message());
+            watch.write(writer, batch.message());
         return grpc::Status::OK;
     } catch (const DbException &e) {
         log.setOutcome("error " + e.failure().sqlstate);
@@ -325,6 +344,9 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    auto slot = admit(m_backend, context, *request, *session, log, &denied);
+    if (!slot)
+        return denied;
     if (request->statements_size() == 0) {
         log.setOutcome("error " + std::string(state::kEmptyCommand));
         return statusOf(DbFailure{"실행할 명령이 없습니다", {}, state::kEmptyCommand, {}});
@@ -339,6 +361,7 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
     }
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));
         long long total = 0;
@@ -368,11 +391,15 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    auto slot = admit(m_backend, context, *request, *session, log, &denied);
+    if (!slot)
+        return denied;
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));
-        applyChangeSet(*lease, *request, response);
+        applyChangeSet(*lease, *request, response, m_backend.passwordChecks);
         tx.commit();
         long long ok = 0, refused = 0;
         for (const auto &r : response->results())
@@ -393,14 +420,16 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
     }
 }
 
-grpc::Status ProviderService::ServerDate(grpc::ServerContext *context,
-                                         const qorvanex::v1::Empty *,
+grpc::Status ProviderService::ServerDate(grpc::ServerContext *context, const qorvanex::v1::Empty *,
                                          qorvanex::v1::ServerDateResponse *response)
 {
     RequestLog log("Provider.ServerDate");
     grpc::Status denied;
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
+        return denied;
+    auto slot = admit(m_backend, context, pb::Empty(), *session, log, &denied);
+    if (!slot)
         return denied;
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();

@@ -63,7 +63,11 @@ Backend::Backend(Config c)
              {DbRole::Admin, config.adminPassword}},
             config.poolSize),
       sessions(std::chrono::seconds(config.sessionIdleSeconds)),
-      loginLimiter(config.loginRate, config.loginBurst)
+      loginLimiter(config.loginRate, config.loginBurst),
+      memberFailures(config.loginMemberRate, config.loginMemberBurst),
+      peerFailures(config.loginPeerRate, config.loginPeerBurst),
+      passwordChecks(config.passwordChecks, std::chrono::milliseconds(config.passwordCheckWaitMs)),
+      requestSlots(config.sessionRequests, config.memberRequests)
 {}
 
 std::string Backend::databaseOf(const std::string &memberId) const
@@ -76,11 +80,13 @@ std::string Backend::databaseOf(const std::string &memberId) const
 
 qorvanex::v1::DbError toProto(const DbFailure &f)
 {
+    // The parser's and libpq's texts may quote a client's text cut in the middle of a
+    // character; a protobuf string must be whole UTF-8 or the client cannot read the answer.
     qorvanex::v1::DbError e;
-    e.set_message(f.message);
-    e.set_detail(f.detail);
-    e.set_sqlstate(f.sqlstate);
-    e.set_hint(f.hint);
+    e.set_message(validUtf8(f.message));
+    e.set_detail(validUtf8(f.detail));
+    e.set_sqlstate(validUtf8(f.sqlstate));
+    e.set_hint(validUtf8(f.hint));
     return e;
 }
 
@@ -91,8 +97,12 @@ grpc::StatusCode codeOf(const std::string &s)
     auto cls = s.substr(0, 2);
     if (s == state::kNoSession)
         return StatusCode::UNAUTHENTICATED;
-    if (s == state::kTooManyAttempts)
+    if (s == state::kTooManyAttempts || s == state::kBusy || cls == "53")
         return StatusCode::RESOURCE_EXHAUSTED;
+    if (s == state::kRequestTimeout)
+        return StatusCode::DEADLINE_EXCEEDED;
+    if (s == state::kStalled)
+        return StatusCode::CANCELLED;
     // 08P01 is a client's fault (parameters that do not match the command), not a lost link.
     if (s == "08P01")
         return StatusCode::INVALID_ARGUMENT;
@@ -116,7 +126,31 @@ grpc::StatusCode codeOf(const std::string &s)
 
 grpc::Status statusOf(const DbFailure &f)
 {
-    return grpc::Status(codeOf(f.sqlstate), f.message, toProto(f).SerializeAsString());
+    const auto details = toProto(f);
+    return grpc::Status(codeOf(f.sqlstate), details.message(), details.SerializeAsString());
+}
+
+grpc::Status refused(const DbFailure &failure, RequestLog &log)
+{
+    log.setOutcome("refused " + failure.sqlstate);
+    return statusOf(failure);
+}
+
+std::optional<RequestSlots::Slot> admit(Backend &backend, grpc::ServerContext *context,
+                                        const google::protobuf::Message &request,
+                                        const SessionState &session, RequestLog &log,
+                                        grpc::Status *denied)
+{
+    if (auto bad = checkValues(request, size_t(backend.config.maxValueBytes))) {
+        *denied = refused(*bad, log);
+        return std::nullopt;
+    }
+    auto slot = backend.requestSlots.enter(bearerToken(context), session.memberId);
+    if (!slot) {
+        log.setOutcome("busy");
+        *denied = statusOf(busyFailure());
+    }
+    return slot;
 }
 
 // ---- authentication -------------------------------------------------------------------------
@@ -206,8 +240,9 @@ int runServer(const Config &config)
     grpc::ServerBuilder builder;
     int boundPort = 0;
     builder.AddListeningPort(config.listen, credentials, &boundPort);
-    // Change sets may carry receipt images.
-    builder.SetMaxReceiveMessageSize(64 << 20);
+    // Change sets may carry receipt images; a message over the bound is refused by gRPC before
+    // it is read whole.
+    builder.SetMaxReceiveMessageSize(config.maxMessageBytes);
     // A request holds its thread while it waits for the database. With gRPC's default of at
     // most two idle threads, every burst of concurrent requests made threads that ended as soon
     // as the burst was over, and the next burst made them again; keeping as many threads as

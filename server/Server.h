@@ -3,9 +3,11 @@
 #include "CommandCheck.h"
 #include "Config.h"
 #include "Identity.h"
+#include "Limits.h"
 #include "Log.h"
 #include "Pg.h"
 #include "Sessions.h"
+#include "Watchdog.h"
 
 #include "qorvanex.pb.h"
 
@@ -39,7 +41,12 @@ struct Backend
     Config config;
     Pools pools;
     SessionStore sessions;
-    RateLimiter loginLimiter;
+    RateLimiter loginLimiter;   // every attempt, per member + user (and per checked member)
+    RateLimiter memberFailures; // wrong member passwords, per member whatever the user id
+    RateLimiter peerFailures;   // failed logins, per client address
+    PasswordChecks passwordChecks;
+    RequestSlots requestSlots;
+    Watchdog watchdog;
     TableNames tableNames;
     CommandVerdicts commandVerdicts;
     IdentityKeys identityKeys;
@@ -62,6 +69,15 @@ std::string bearerToken(grpc::ServerContext *context);
 // The settings that bind a session's signed identity to one request's transaction; every
 // request of a session on a user or administrator connection runs with them.
 LocalSettings identitySettings(Backend &backend, const SessionState &s);
+// What every request of a session passes before it runs: its values (checkValues) and a slot
+// of its session and member. Nothing, with the refusal in *denied, when either fails; the slot
+// is held until the request answers.
+std::optional<RequestSlots::Slot> admit(Backend &backend, grpc::ServerContext *context,
+                                        const google::protobuf::Message &request,
+                                        const SessionState &session, RequestLog &log,
+                                        grpc::Status *denied);
+// The refusal of a request whose values break a rule (checkValues, checkId), logged.
+grpc::Status refused(const DbFailure &failure, RequestLog &log);
 
 // Runs the server until SIGTERM or SIGINT; returns the process exit code.
 int runServer(const Config &config);

@@ -32,10 +32,14 @@ std::string value(const Result &res, int row, int col)
     return PQgetisnull(res.get(), row, col) ? std::string() : PQgetvalue(res.get(), row, col);
 }
 
-bool verify(const std::string &hash, const std::string &password)
+bool verify(Backend &backend, const std::string &hash, const std::string &password)
 {
     // No hash means no password that can be typed: nobody logs in with it.
-    return !hash.empty() && db::verifyPassword(hash, password);
+    if (hash.empty())
+        return false;
+    // Each check takes about 64 MB for its moment: only a few at a time (busy otherwise).
+    auto permit = backend.passwordChecks.acquire();
+    return db::verifyPassword(hash, password);
 }
 
 grpc::Status rateLimited(RequestLog &log)
@@ -122,8 +126,8 @@ void clearSessionMarkers(Backend &backend, const SessionState &s)
     }
 }
 
-grpc::Status SessionService::Login(grpc::ServerContext *, const qorvanex::v1::LoginRequest *req,
-                                   LoginResponse *response)
+grpc::Status SessionService::Login(grpc::ServerContext *context,
+                                   const qorvanex::v1::LoginRequest *req, LoginResponse *response)
 {
     RequestLog log("Session.Login");
     log.setMember(req->member_id());
@@ -132,14 +136,37 @@ grpc::Status SessionService::Login(grpc::ServerContext *, const qorvanex::v1::Lo
         log.setOutcome(text);
         return grpc::Status::OK;
     };
+    if (auto bad = checkValues(*req, size_t(m_backend.config.maxValueBytes)))
+        return refused(*bad, log);
     // The administrator id compares trimmed: blanks around an id must not buy fresh attempts.
     if (!m_backend.loginLimiter.allow(req->member_id() + '\n' +
                                       upperAscii(trimBlanks(req->user_id()))))
         return rateLimited(log);
+    // An id with a control character in it is nobody's; letting it on would let it be cut or
+    // trimmed into someone's id further on.
+    if (auto bad = checkId(req->member_id(), "회원 ID"))
+        return refused(*bad, log);
+    if (auto bad = checkId(req->user_id(), "사용자 ID"))
+        return refused(*bad, log);
+
+    // Failures count against the client's address whatever it tries, and a wrong member
+    // password against the member whatever user id comes with it: neither a new user id nor a
+    // new member id buys a guesser fresh attempts.
+    const std::string peer = peerAddress(context->peer());
+    if (!m_backend.peerFailures.hasRoom(peer))
+        return rateLimited(log);
+    auto failed = [&](LoginResponse::Outcome o, const char *text) {
+        m_backend.peerFailures.charge(peer);
+        if (o == LoginResponse::WRONG_MEMBER_PASSWORD)
+            m_backend.memberFailures.charge(req->member_id());
+        return outcome(o, text);
+    };
 
     const std::string database = m_backend.databaseOf(req->member_id());
     if (database.empty())
-        return outcome(LoginResponse::NO_SUCH_MEMBER, "no-such-member");
+        return failed(LoginResponse::NO_SUCH_MEMBER, "no-such-member");
+    if (!m_backend.memberFailures.hasRoom(req->member_id()))
+        return rateLimited(log);
 
     try {
         // Read what the checks need, and let the connection go before the slow hash checks.
@@ -172,24 +199,24 @@ grpc::Status SessionService::Login(grpc::ServerContext *, const qorvanex::v1::Lo
             tx.commit();
         }
         if (!memberFound)
-            return outcome(LoginResponse::NO_SUCH_MEMBER, "no-such-member");
-        if (!verify(mpwHash, req->member_password()))
-            return outcome(LoginResponse::WRONG_MEMBER_PASSWORD, "wrong-member-password");
+            return failed(LoginResponse::NO_SUCH_MEMBER, "no-such-member");
+        if (!verify(m_backend, mpwHash, req->member_password()))
+            return failed(LoginResponse::WRONG_MEMBER_PASSWORD, "wrong-member-password");
 
         SessionState session;
         session.memberId = req->member_id();
         session.database = database;
         if (userFound) {
             // A user row wins over the administrator account of the same id.
-            if (!verify(pupwHash, req->user_password()))
-                return outcome(LoginResponse::WRONG_USER_PASSWORD, "wrong-user-password");
+            if (!verify(m_backend, pupwHash, req->user_password()))
+                return failed(LoginResponse::WRONG_USER_PASSWORD, "wrong-user-password");
             session.userId = puid;
         }
         else {
             const std::string typedId = trimBlanks(req->user_id());
             if (mmsid.empty() || mmsid != typedId ||
-                !verify(mmspwHash, upperAscii(trimBlanks(req->user_password()))))
-                return outcome(LoginResponse::NO_SUCH_USER_OR_ADMIN, "no-such-user-or-admin");
+                !verify(m_backend, mmspwHash, upperAscii(trimBlanks(req->user_password()))))
+                return failed(LoginResponse::NO_SUCH_USER_OR_ADMIN, "no-such-user-or-admin");
             session.userId = mmsid;
             session.isAdmin = true;
         }
@@ -269,6 +296,8 @@ grpc::Status SessionService::CheckAdmin(grpc::ServerContext *context,
     auto session = authenticate(m_backend, context, log, &denied);
     if (!session)
         return denied;
+    if (auto bad = checkValues(*request, size_t(m_backend.config.maxValueBytes)))
+        return refused(*bad, log);
     if (!m_backend.loginLimiter.allow("admin-check\n" + session->memberId))
         return rateLimited(log);
     try {
@@ -286,7 +315,7 @@ grpc::Status SessionService::CheckAdmin(grpc::ServerContext *context,
             }
         }
         bool ok = !mmsid.empty() && mmsid == trimBlanks(request->admin_id()) &&
-                  verify(hash, upperAscii(trimBlanks(request->admin_password())));
+                  verify(m_backend, hash, upperAscii(trimBlanks(request->admin_password())));
         if (ok)
             m_backend.sessions.setAdminUnlocked(bearerToken(context));
         response->set_ok(ok);

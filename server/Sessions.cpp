@@ -94,10 +94,9 @@ std::vector<SessionState> SessionStore::removeAll()
     return out;
 }
 
-bool RateLimiter::allow(const std::string &key)
+RateLimiter::Bucket &RateLimiter::refilled(const std::string &key)
 {
     auto now = std::chrono::steady_clock::now();
-    std::lock_guard lock(m_mutex);
     if (m_buckets.size() > 10000) {
         // Forget full buckets so that guessing many keys cannot grow the map without bound.
         for (auto it = m_buckets.begin(); it != m_buckets.end();) {
@@ -113,10 +112,30 @@ bool RateLimiter::allow(const std::string &key)
     double elapsed = std::chrono::duration<double>(now - b.last).count();
     b.tokens = std::min(double(m_burst), b.tokens + elapsed * m_rate);
     b.last = now;
+    return b;
+}
+
+bool RateLimiter::allow(const std::string &key)
+{
+    std::lock_guard lock(m_mutex);
+    Bucket &b = refilled(key);
     if (b.tokens < 1)
         return false;
     b.tokens -= 1;
     return true;
+}
+
+bool RateLimiter::hasRoom(const std::string &key)
+{
+    std::lock_guard lock(m_mutex);
+    return refilled(key).tokens >= 1;
+}
+
+void RateLimiter::charge(const std::string &key)
+{
+    std::lock_guard lock(m_mutex);
+    Bucket &b = refilled(key);
+    b.tokens = std::max(b.tokens - 1, -double(m_burst));
 }
 
 } // namespace qx::server

@@ -49,13 +49,21 @@ private:
     std::unordered_map<std::string, SessionState> m_sessions;
 };
 
-// Login attempts per key (member + user): a token bucket, so that a person who mistypes gets
-// through at once, and a program guessing passwords gets a few tries a second.
+// Login attempts per key (member + user, member, client address): a token bucket, so that a
+// person who mistypes gets through at once, and a program guessing passwords gets a few tries a
+// second.
 class RateLimiter
 {
 public:
     RateLimiter(double perSecond, int burst) : m_rate(perSecond), m_burst(burst) {}
+    // Takes an attempt; false when none is left.
     bool allow(const std::string &key);
+    // Whether an attempt is left, taking none: for limits that only failures count against,
+    // looked at before the attempt and charged after it failed.
+    bool hasRoom(const std::string &key);
+    // Counts a failure. Failures that were already under way when the bucket ran dry still
+    // count (down to one burst below empty), so a crowd of them waits longer, not less.
+    void charge(const std::string &key);
 
 private:
     struct Bucket
@@ -63,6 +71,9 @@ private:
         double tokens;
         std::chrono::steady_clock::time_point last;
     };
+    // The key's bucket, refilled up to now; the caller holds m_mutex.
+    Bucket &refilled(const std::string &key);
+
     double m_rate;
     int m_burst;
     std::mutex m_mutex;

@@ -51,6 +51,22 @@ void raise(Connection &connection, const grpc::Status &status)
             QStringLiteral("the server at %1 cannot be reached: %2").arg(where, text));
     case grpc::StatusCode::UNAUTHENTICATED:
         throw SessionExpiredError(QStringLiteral("the session at %1 has ended: %2").arg(where, text));
+    case grpc::StatusCode::RESOURCE_EXHAUSTED:
+        // The database's own resource limits (SQLSTATE class 53: a query's temporary files)
+        // are no matter of waiting; they fall through to the plain refusal below.
+        if (detailed && !error.sqlstate().starts_with("53"))
+            throw ServerBusyError(text, qs(error.detail()), qs(error.sqlstate()), qs(error.hint()));
+        if (!detailed) {
+            // gRPC's own refusal of a message over the server's size bound (its words: "Received
+            // message larger than max") will not pass on a second try either.
+            if (text.contains(QLatin1String("larger than max")))
+                throw RemoteError(QStringLiteral("보내는 자료가 서버가 한 번에 받는 크기를 "
+                                                 "넘습니다. 나누어 저장하십시오."),
+                                  text);
+            throw ServerBusyError(QStringLiteral("서버가 바쁩니다. 잠시 후 다시 시도하십시오."),
+                                  text);
+        }
+        break;
     default:
         break;
     }

@@ -57,6 +57,15 @@ private:
     QString m_detail, m_sqlstate, m_hint;
 };
 
+// The server turned the request away for the moment: too many requests or password checks at
+// once, or too many login attempts. Nothing was done and the session is intact; the same
+// request may go through a little later. The message is the server's, or "busy, try again".
+class ServerBusyError : public RemoteError
+{
+public:
+    using RemoteError::RemoteError;
+};
+
 // The server cannot be reached (refused, gone, or no answer within the connect deadline). The
 // application's handler shows the two connection messages for exactly this kind.
 class ConnectionLostError : public DataError

@@ -55,11 +55,12 @@ class ServerClient
 {
 public:
     explicit ServerClient(const std::string &address)
-        : channel(grpc::CreateChannel(address, grpc::InsecureChannelCredentials())),
-          directory(pb::Directory::NewStub(channel)), session(pb::Session::NewStub(channel)),
-          provider(pb::Provider::NewStub(channel))
-    {
-    }
+        : ServerClient(grpc::CreateChannel(address, grpc::InsecureChannelCredentials()))
+    {}
+    explicit ServerClient(std::shared_ptr<grpc::Channel> ch)
+        : channel(std::move(ch)), directory(pb::Directory::NewStub(channel)),
+          session(pb::Session::NewStub(channel)), provider(pb::Provider::NewStub(channel))
+    {}
 
     pb::LoginResponse login(const std::string &member, const std::string &memberPassword,
                             const std::string &user, const std::string &userPassword,

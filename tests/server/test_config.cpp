@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -91,6 +92,54 @@ TEST(ServerConfig, RefusesBadSettings)
         EXPECT_TRUE(isLoopbackAddress(loop)) << loop;
     for (const char *far : {"0.0.0.0:1", "[::]:1", "10.0.0.1:1", "example.org:1"})
         EXPECT_FALSE(isLoopbackAddress(far)) << far;
+}
+
+TEST(ServerConfig, LimitSettings)
+{
+    Config defaults;
+    EXPECT_EQ(defaults.requestTimeoutMs, 120000);
+    EXPECT_EQ(defaults.maxMessageBytes, 64 << 20);
+    EXPECT_EQ(defaults.passwordChecks, 4);
+
+    struct Case
+    {
+        const char *key, *value;
+        std::function<long long(const Config &)> field;
+        long long expected;
+    } cases[] = {
+        {"request_timeout", "90s", [](auto &c) { return c.requestTimeoutMs; }, 90000},
+        {"stall_timeout", "250ms", [](auto &c) { return c.stallTimeoutMs; }, 250},
+        {"max_message_size", "8MB", [](auto &c) { return c.maxMessageBytes; }, 8 << 20},
+        {"max_value_size", "512kB", [](auto &c) { return c.maxValueBytes; }, 512 << 10},
+        {"max_value_size", "1000", [](auto &c) { return c.maxValueBytes; }, 1000},
+        {"requests_per_session", "2", [](auto &c) { return c.sessionRequests; }, 2},
+        {"requests_per_member", "50", [](auto &c) { return c.memberRequests; }, 50},
+        {"password_checks", "8", [](auto &c) { return c.passwordChecks; }, 8},
+        {"password_check_wait", "0", [](auto &c) { return c.passwordCheckWaitMs; }, 0},
+        {"login_member_burst", "7", [](auto &c) { return c.loginMemberBurst; }, 7},
+        {"login_peer_burst", "70", [](auto &c) { return c.loginPeerBurst; }, 70},
+        {"login_peer_rate", "0.5", [](auto &c) { return (long long)(c.loginPeerRate * 10); }, 5},
+    };
+    for (const auto &k : cases) {
+        Config c;
+        applySetting(c, k.key, k.value);
+        EXPECT_EQ(k.field(c), k.expected) << k.key << " = " << k.value;
+        // "member_..." names a member's database; no limit may be taken for one.
+        EXPECT_TRUE(c.members.empty()) << k.key;
+    }
+
+    for (const auto &[key, value] :
+         std::vector<std::pair<const char *, const char *>>{{"request_timeout", "0"},
+                                                            {"stall_timeout", "soon"},
+                                                            {"max_message_size", "0"},
+                                                            {"max_message_size", "3GB"},
+                                                            {"max_value_size", "12XB"},
+                                                            {"requests_per_session", "0"},
+                                                            {"login_member_rate", "-1"},
+                                                            {"login_peer_rate", "2x"}}) {
+        Config c;
+        EXPECT_THROW(applySetting(c, key, value), ConfigError) << key << " = " << value;
+    }
 }
 
 // The binary itself refuses to serve plain text on a public address and says why.

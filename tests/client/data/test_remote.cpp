@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
+#include <thread>
 
 using namespace qx::data;
 using qx::Decimal;
@@ -522,4 +524,80 @@ TEST(RemoteLost, AStoppedServerGivesConnectionLostWithoutACrash)
     nowhere.setAddress(QString::fromStdString(server->address()));
     nowhere.setConnectTimeout(std::chrono::milliseconds(300));
     EXPECT_THROW(nowhere.connect(), ConnectionLostError);
+}
+
+// The server's limits reach the client as refusals it can show and try again later, never as a
+// lost connection.
+TEST(RemoteBusy, LimitsAreRefusalsNotALostConnection)
+{
+    TestDatabase db("qx_tmpl_demo_qvdemo", "clientdata_busy");
+    ServerProcess::Options options = ServerProcess::tenant({{"QVDEMO", db.name()}});
+    options.settings["requests_per_member"] = "1";
+    options.settings["max_message_size"] = "64kB";
+    options.settings["login_member_burst"] = "1";
+    options.settings["login_member_rate"] = "0.001";
+    ServerProcess server(options);
+    Connection waiting("sckiTotal"), other("sckiTotal");
+    login(waiting, server);
+    login(other, server, "CHOIMJ");
+    const auto touchNothing =
+        Sql("update prtopt set potitle = :t where member_mid = :m and popcode = 'NONE'")
+            .bind("m", kMember);
+
+    // A row held outside the server keeps the member's one request waiting inside it.
+    qx::db::PgConn holder(db.dsn());
+    holder.exec("insert into prtopt (member_mid, pogubn, popcode) values ('QVDEMO', '61', 'BSY')");
+    holder.exec("begin; update prtopt set potitle = 'held' where popcode = 'BSY'");
+    qint64 firstRows = -1;
+    std::thread first([&] {
+        try {
+            firstRows = ExecRemote(waiting, Sql("update prtopt set potitle = 'mine' "
+                                                "where member_mid = :m and popcode = 'BSY'")
+                                                .bind("m", kMember));
+        } catch (const std::exception &e) {
+            ADD_FAILURE() << "the waiting request: " << e.what();
+        }
+    });
+    qx::db::PgConn watcher(db.dsn());
+    for (int i = 0; i < 600 && watcher.scalar("select count(*) from pg_stat_activity where "
+                                              "datname = current_database() and "
+                                              "wait_event_type = 'Lock'") != "1";
+         ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    try {
+        ExecRemote(other, Sql(touchNothing).bind("t", QStringLiteral("x")));
+        ADD_FAILURE() << "a second request of the member went through";
+    } catch (const ServerBusyError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("서버가 바쁩니다. 잠시 후 다시 시도하십시오."));
+        EXPECT_EQ(e.sqlstate(), "QX040");
+        EXPECT_FALSE(isConnectionLost(e));
+    }
+    holder.exec("rollback");
+    first.join();
+    EXPECT_EQ(firstRows, 1);
+    EXPECT_EQ(ExecRemote(other, Sql(touchNothing).bind("t", QStringLiteral("x"))), 0);
+
+    // Over the server's message bound: a refusal that says what is wrong, not "busy".
+    try {
+        ExecRemote(other, Sql(touchNothing).bind("t", QString(100000, QChar('x'))));
+        ADD_FAILURE() << "an oversized message went through";
+    } catch (const ServerBusyError &e) {
+        ADD_FAILURE() << "called busy: " << e.what();
+    } catch (const RemoteError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("크기"))) << e.what();
+        EXPECT_FALSE(isConnectionLost(e));
+    }
+
+    // A member password guessed too often: the server's own words, to try again later.
+    Connection guesser("sckiTotal");
+    guesser.setAddress(QString::fromStdString(server.address()));
+    EXPECT_EQ(guesser.login(kMember, "wrong", "PARKJS", "x").outcome,
+              LoginOutcome::WrongMemberPassword);
+    try {
+        guesser.login(kMember, "wrong again", "LEESH", "x");
+        ADD_FAILURE() << "the second guess was let through";
+    } catch (const ServerBusyError &e) {
+        EXPECT_EQ(e.sqlstate(), "QX011");
+        EXPECT_TRUE(e.message().contains(QStringLiteral("잠시 후 다시"))) << e.what();
+    }
 }
