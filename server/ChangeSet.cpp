@@ -54,13 +54,12 @@ struct TableColumns
 
 TableColumns loadColumns(Connection &conn, const std::string &table)
 {
-    Result r = conn.exec(
-        "select c.relkind, a.attname, a.atttypid, a.attgenerated "
-        "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
-        "left join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 "
-        "  and not a.attisdropped "
-        "where n.nspname = 'public' and c.relname = $1",
-        {Param::text(table)});
+    Result r = conn.exec("select c.relkind, a.attname, a.atttypid, a.attgenerated "
+                         "from pg_class c join pg_namespace n on n.oid = c.relnamespace "
+                         "left join pg_attribute a on a.attrelid = c.oid and a.attnum > 0 "
+                         "  and not a.attisdropped "
+                         "where n.nspname = 'public' and c.relname = $1",
+                         {Param::text(table)});
     if (PQntuples(r.get()) == 0)
         throw DbException(badChangeSet("알 수 없는 테이블입니다: " + table));
     const std::string kind = PQgetvalue(r.get(), 0, 0);
@@ -73,8 +72,8 @@ TableColumns loadColumns(Connection &conn, const std::string &table)
         // A generated column is computed by the table itself: like a calculated field.
         if (*PQgetvalue(r.get(), i, 3) != '\0')
             continue;
-        out.types[PQgetvalue(r.get(), i, 1)] = Oid(std::strtoul(PQgetvalue(r.get(), i, 2),
-                                                                nullptr, 10));
+        out.types[PQgetvalue(r.get(), i, 1)] =
+            Oid(std::strtoul(PQgetvalue(r.get(), i, 2), nullptr, 10));
     }
     return out;
 }
@@ -107,8 +106,8 @@ realFields(const google::protobuf::RepeatedPtrField<FieldValue> &fields, const T
         std::string name = lower(f.column());
         if (!cols.types.count(name))
             continue;
-        auto it = std::find_if(out.begin(), out.end(),
-                               [&](const auto &p) { return p.first == name; });
+        auto it =
+            std::find_if(out.begin(), out.end(), [&](const auto &p) { return p.first == name; });
         if (it != out.end())
             it->second = &f.value();
         else
@@ -136,11 +135,12 @@ struct PasswordWrite
 class RowWriter
 {
 public:
-    RowWriter(Connection &conn, std::string table, std::vector<std::string> keys,
-              TableColumns cols, PasswordChecks &passwordChecks)
-        : m_conn(conn), m_table(std::move(table)), m_keys(std::move(keys)),
-          m_cols(std::move(cols)), m_passwordChecks(passwordChecks)
-    {}
+    RowWriter(Connection &conn, std::string table, std::vector<std::string> keys, TableColumns cols,
+              PasswordChecks &passwordChecks, const std::set<std::string> &maskedColumns)
+        : m_conn(conn), m_table(std::move(table)), m_keys(std::move(keys)), m_cols(std::move(cols)),
+          m_passwordChecks(passwordChecks), m_masked(maskedColumns)
+    {
+    }
 
     // Runs one change; returns the rows it touched (0 = the row is gone or changed meanwhile).
     long long apply(const RowChange &change)
@@ -176,7 +176,9 @@ public:
                                             std::to_string(rows) +
                                             "개라서 변경하지 않았습니다. 한 행만 가리키는 키로 "
                                             "다시 저장하십시오.",
-                                        m_table, state::kKeyNotUnique, {}});
+                                        m_table,
+                                        state::kKeyNotUnique,
+                                        {}});
         }
         if (rows > 0)
             storePasswords(change);
@@ -188,6 +190,12 @@ private:
     // plain value for the hash table.
     Param writeParam(const std::string &col, const qorvanex::v1::Value &v)
     {
+        if (isMasked(col, v))
+            throw DbException(DbFailure{
+                "가려진 주민등록번호나 계좌번호는 저장할 수 없습니다: " + m_table + "." + col,
+                {},
+                state::kPersonalSearch,
+                {}});
         if (isPasswordColumn(m_table, col)) {
             if (isPlainPassword(v)) {
                 m_passwords.push_back({col, v.text()});
@@ -230,10 +238,36 @@ private:
             if (v->kind_case() == qorvanex::v1::Value::kIsNull ||
                 v->kind_case() == qorvanex::v1::Value::KIND_NOT_SET)
                 where += quoted(key) + " is null";
+            else if (isMasked(key, *v))
+                where += maskedCondition(key, *v);
             else
                 where += quoted(key) + " = " + addParam(paramOf(*v, m_cols.types[key]));
         }
         return where;
+    }
+
+    // A personal value as this session reads it: with the digits the mask hides.
+    bool isMasked(const std::string &col, const qorvanex::v1::Value &v) const
+    {
+        return m_masked.count(col) && v.kind_case() == qorvanex::v1::Value::kText &&
+               v.text().find('*') != std::string::npos;
+    }
+
+    // The column matches the masked value: each hidden digit any one character, the rest as it
+    // stands (LIKE's own characters escaped).
+    std::string maskedCondition(const std::string &col, const qorvanex::v1::Value &v)
+    {
+        std::string pattern;
+        for (char c : v.text()) {
+            if (c == '*')
+                pattern += '_';
+            else {
+                if (c == '\\' || c == '%' || c == '_')
+                    pattern += '\\';
+                pattern += c;
+            }
+        }
+        return quoted(col) + "::text like " + addParam(Param::text(pattern));
     }
 
     bool buildModify(const RowChange &change)
@@ -243,8 +277,8 @@ private:
             return false;
         std::string sets;
         for (const auto &[col, v] : fields)
-            sets += (sets.empty() ? "" : ", ") + quoted(col) + " = " +
-                    addParam(writeParam(col, *v));
+            sets +=
+                (sets.empty() ? "" : ", ") + quoted(col) + " = " + addParam(writeParam(col, *v));
         std::string where = keyCondition(change);
         // The row must still hold what the client read in every column it changes: otherwise
         // someone else changed it meanwhile, and overwriting that would lose their work.
@@ -252,8 +286,10 @@ private:
             if (std::find(m_keys.begin(), m_keys.end(), col) != m_keys.end())
                 continue;
             if (const qorvanex::v1::Value *orig = findField(change.original(), col))
-                where += " and " + quoted(col) + " is not distinct from " +
-                         addParam(paramOf(*orig, m_cols.types[col]));
+                where += " and " + (isMasked(col, *orig)
+                                        ? maskedCondition(col, *orig)
+                                        : quoted(col) + " is not distinct from " +
+                                              addParam(paramOf(*orig, m_cols.types[col])));
         }
         m_sql = "update " + quoted(m_table) + " set " + sets + " where " + where;
         return true;
@@ -281,8 +317,7 @@ private:
         if (m_table == "puser") {
             key1 = identity(change, "member_mid");
             key2 = identity(change, "puid");
-        }
-        else
+        } else
             key1 = identity(change, "mid");
         for (const auto &pw : m_passwords) {
             Param hash = Param::null();
@@ -290,8 +325,8 @@ private:
                 // The administrator password compares without case: its hash is taken of the
                 // upper-cased text. Hashing costs what a login's check costs: it waits its turn.
                 auto permit = m_passwordChecks.acquire();
-                hash = Param::text(db::hashPassword(pw.column == "mmspw" ? upperAscii(*pw.plain)
-                                                                         : *pw.plain));
+                hash = Param::text(
+                    db::hashPassword(pw.column == "mmspw" ? upperAscii(*pw.plain) : *pw.plain));
             }
             m_conn.exec("select qx_store_password_hash($1, $2, $3, $4, $5)",
                         {Param::text(m_table), Param::text(pw.column), Param::text(key1),
@@ -307,12 +342,14 @@ private:
     std::vector<Param> m_params;
     std::vector<PasswordWrite> m_passwords;
     PasswordChecks &m_passwordChecks;
+    const std::set<std::string> &m_masked;
 };
 
 } // namespace
 
 void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
-                    qorvanex::v1::ApplyUpdatesResponse *response, PasswordChecks &passwordChecks)
+                    qorvanex::v1::ApplyUpdatesResponse *response, PasswordChecks &passwordChecks,
+                    const std::set<std::string> &maskedColumns)
 {
     const std::string table = lower(request.table());
     if (!plainIdentifier(table))
@@ -327,13 +364,13 @@ void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
         if (std::find(keys.begin(), keys.end(), key) == keys.end())
             keys.push_back(key);
     }
-    const bool needsKeys = std::any_of(
-        request.changes().begin(), request.changes().end(),
-        [](const RowChange &c) { return c.kind() != RowChange::INSERT; });
+    const bool needsKeys =
+        std::any_of(request.changes().begin(), request.changes().end(),
+                    [](const RowChange &c) { return c.kind() != RowChange::INSERT; });
     if (keys.empty() && needsKeys)
         throw DbException(badChangeSet("키 열이 없습니다: " + table));
 
-    RowWriter writer(conn, table, keys, std::move(cols), passwordChecks);
+    RowWriter writer(conn, table, keys, std::move(cols), passwordChecks, maskedColumns);
     for (const auto &change : request.changes()) {
         auto *result = response->add_results();
         conn.exec("savepoint qx_row");
@@ -349,8 +386,7 @@ void applyChangeSet(Connection &conn, const ApplyUpdatesRequest &request,
                                        "다시 조회하십시오."
                                      : "다른 사용자가 이 행을 먼저 변경했거나 삭제했습니다. "
                                        "다시 조회하십시오.");
-            }
-            else
+            } else
                 result->set_ok(true);
             conn.exec("release savepoint qx_row");
         } catch (const DbException &e) {

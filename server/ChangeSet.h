@@ -5,6 +5,9 @@
 
 #include "qorvanex.pb.h"
 
+#include <set>
+#include <string>
+
 namespace qx::server {
 
 // Applies a change set to one table inside the caller's open transaction. Each row runs in a
@@ -13,7 +16,12 @@ namespace qx::server {
 // whose key finds more than one row is refused with nothing changed. Throws DbException only
 // for faults of the whole request (unknown table or key column, lost link, the request stopped,
 // no password check to be had).
+//
+// maskedColumns: the table's personal-data columns that this session reads masked. Their
+// originals are found by the mask's pattern (the digits it hides match any digit, and the key
+// must still find one row), and a masked value is never written as a new value.
 void applyChangeSet(Connection &conn, const qorvanex::v1::ApplyUpdatesRequest &request,
-                    qorvanex::v1::ApplyUpdatesResponse *response, PasswordChecks &passwordChecks);
+                    qorvanex::v1::ApplyUpdatesResponse *response, PasswordChecks &passwordChecks,
+                    const std::set<std::string> &maskedColumns = {});
 
 } // namespace qx::server

@@ -11,8 +11,8 @@ namespace {
 
 int digitsIn(const std::string &value)
 {
-    return int(std::count_if(value.begin(), value.end(),
-                             [](unsigned char c) { return std::isdigit(c); }));
+    return int(
+        std::count_if(value.begin(), value.end(), [](unsigned char c) { return std::isdigit(c); }));
 }
 
 // Replaces every digit after the first `keep` digits (keep >= 0) or all but the last `-keep`
@@ -55,7 +55,7 @@ void PersonalColumns::ensureLoaded(const std::string &database, Connection &conn
         if (m_catalogs.count(database))
             return;
     }
-    Result r = conn.exec("select c.oid, a.attnum, p.kind, p.column_name "
+    Result r = conn.exec("select c.oid, a.attnum, p.kind, p.column_name, p.table_name "
                          "from qx_guard.personal_column p "
                          "join pg_class c on c.relname = p.table_name "
                          "  and c.relnamespace = 'public'::regnamespace "
@@ -66,6 +66,7 @@ void PersonalColumns::ensureLoaded(const std::string &database, Connection &conn
         const int column = std::atoi(PQgetvalue(r.get(), i, 1));
         catalog.columns[{table, column}] = Kind(*PQgetvalue(r.get(), i, 2));
         catalog.names.insert(PQgetvalue(r.get(), i, 3));
+        catalog.byTable[PQgetvalue(r.get(), i, 4)].insert(PQgetvalue(r.get(), i, 3));
     }
     std::unique_lock lock(m_mutex);
     m_catalogs.emplace(database, std::move(catalog));
@@ -93,6 +94,17 @@ bool PersonalColumns::searchesAny(const std::string &database,
         if (it->second.names.count(c))
             return true;
     return false;
+}
+
+std::set<std::string> PersonalColumns::columnsOf(const std::string &database,
+                                                 const std::string &table) const
+{
+    std::shared_lock lock(m_mutex);
+    auto it = m_catalogs.find(database);
+    if (it == m_catalogs.end())
+        return {};
+    auto t = it->second.byTable.find(table);
+    return t == it->second.byTable.end() ? std::set<std::string>() : t->second;
 }
 
 } // namespace qx::server

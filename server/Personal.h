@@ -18,19 +18,27 @@ namespace qx::server {
 class PersonalColumns
 {
 public:
-    enum Kind : char { None = 0, Resident = 'R', Account = 'A' };
+    enum Kind : char
+    {
+        None = 0,
+        Resident = 'R',
+        Account = 'A'
+    };
 
     void ensureLoaded(const std::string &database, Connection &conn);
     // The kind of a result column that comes straight from a table's column.
     Kind kindOf(const std::string &database, Oid table, int column) const;
     // Whether any of the (lower-case) column names is a personal column of the database.
     bool searchesAny(const std::string &database, const std::vector<std::string> &columns) const;
+    // The personal columns of a table (lower-case names).
+    std::set<std::string> columnsOf(const std::string &database, const std::string &table) const;
 
 private:
     struct Catalog
     {
         std::map<std::pair<Oid, int>, Kind> columns;
         std::set<std::string> names;
+        std::map<std::string, std::set<std::string>> byTable;
     };
     mutable std::shared_mutex m_mutex;
     std::map<std::string, Catalog> m_catalogs;

@@ -49,6 +49,7 @@ inline constexpr const char *kReopenRefused = "QX023"; // reopening a month outs
 inline constexpr const char *kNoIdentity = "QX030";       // no valid signed identity
 inline constexpr const char *kNoRight = "QX031";          // no menu right for the table
 inline constexpr const char *kAdminCheckNeeded = "QX032"; // written only after the admin check
+inline constexpr const char *kPersonalSearch = "QX034"; // personal data searched without the right
 // Limits of the server (Limits.h): what one request or one client may take.
 inline constexpr const char *kBusy = "QX040";            // too many requests or password checks
 inline constexpr const char *kRequestTimeout = "QX041";  // the whole request took too long

@@ -5,6 +5,9 @@
 #include "Log.h"
 #include "SessionService.h"
 
+#include <algorithm>
+#include <cctype>
+
 namespace qx::server {
 
 // Type OIDs are fixed by PostgreSQL; the client library does not ship the catalog header.
@@ -117,7 +120,9 @@ class RowBatch
 public:
     explicit RowBatch(ReadResponse &message) : m_message(message) {}
 
-    void append(const PGresult *res, int row, const std::vector<bool> &isBytes)
+    // masks: per column, the personal data kind to mask (PersonalColumns::None: none).
+    void append(const PGresult *res, int row, const std::vector<bool> &isBytes,
+                const std::vector<PersonalColumns::Kind> &masks)
     {
         const int n = PQnfields(res);
         auto *rows = m_message.mutable_rows();
@@ -146,6 +151,12 @@ public:
                     v->set_binary(std::string());
                 PQfreemem(raw);
                 m_bytes += size;
+            } else if (masks[size_t(i)] != PersonalColumns::None) {
+                const std::string whole(text, size_t(len));
+                v->set_text(masks[size_t(i)] == PersonalColumns::Resident
+                                ? maskResidentNumber(whole)
+                                : maskAccountNumber(whole));
+                m_bytes += size_t(len);
             } else {
                 v->set_text(text, size_t(len));
                 m_bytes += size_t(len);
@@ -193,6 +204,14 @@ void cancelRead(Connection &conn)
 
 } // namespace
 
+static DbFailure personalSearchRefused()
+{
+    return DbFailure{"주민등록번호와 계좌번호는 볼 수 있는 사용자만 검색할 수 있습니다.",
+                     {},
+                     state::kPersonalSearch,
+                     {}};
+}
+
 std::vector<Param> toParams(const google::protobuf::RepeatedPtrField<qorvanex::v1::Value> &values)
 {
     std::vector<Param> out;
@@ -228,6 +247,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
 
     std::string sql = request->command_text();
     bool readOnly = true; // the provider's own query reads the clock only
+    std::vector<std::string> computedColumns;
     if (trimBlanks(sql).empty()) {
         // A provider's own query: the only one the client relies on is the server's clock.
         if (request->provider() != "dstpServerDate") {
@@ -245,6 +265,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
             return statusOf(refusal(check));
         }
         readOnly = check.readOnly;
+        computedColumns = check.computedColumns;
     }
 
     uint32_t batchRows =
@@ -255,6 +276,10 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
+        m_backend.personalColumns.ensureLoaded(session->database, conn);
+        if (!session->seesPersonalData &&
+            m_backend.personalColumns.searchesAny(session->database, computedColumns))
+            throw DbException(personalSearchRefused());
         const std::vector<Param> params = toParams(request->params());
         // Watched from before the transaction opens: the statement is sent with the opening,
         // and its first results (those of the opening too) come only once it produces rows.
@@ -267,16 +292,21 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
         RowBatch batch(message);
         bool described = false, unknownTable = false, wroteAny = false;
         std::vector<bool> isBytes;
+        std::vector<PersonalColumns::Kind> masks;
         long long total = 0;
         std::optional<DbFailure> failure;
 
         auto describe = [&](const PGresult *res) {
             const int n = PQnfields(res);
             isBytes.assign(size_t(n), false);
+            masks.assign(size_t(n), PersonalColumns::None);
             for (int i = 0; i < n; ++i) {
                 auto *col = message.add_columns();
                 describeColumn(res, i, m_backend, session->database, col);
                 isBytes[size_t(i)] = PQftype(res, i) == BYTEAOID;
+                if (!session->seesPersonalData && PQftable(res, i) != InvalidOid)
+                    masks[size_t(i)] = m_backend.personalColumns.kindOf(
+                        session->database, PQftable(res, i), PQftablecol(res, i));
                 if (PQftable(res, i) != InvalidOid && col->table().empty())
                     unknownTable = true;
             }
@@ -290,7 +320,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 describe(res);
             const int n = PQntuples(res);
             for (int row = 0; row < n; ++row) {
-                batch.append(res, row, isBytes);
+                batch.append(res, row, isBytes, masks);
                 ++total;
                 if (uint32_t(batch.rows()) >= batchRows || batch.bytes() >= kMaxBatchBytes) {
                     wroteAny = true;
@@ -352,15 +382,22 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
         return statusOf(DbFailure{"실행할 명령이 없습니다", {}, state::kEmptyCommand, {}});
     }
     // Every statement passes the check before the first one runs.
+    std::vector<std::string> computedColumns;
     for (const auto &st : request->statements()) {
         CommandCheck check = m_backend.commandVerdicts.check(st.command_text());
         if (!check.ok) {
             log.setOutcome("refused " + check.kind);
             return statusOf(refusal(check));
         }
+        computedColumns.insert(computedColumns.end(), check.computedColumns.begin(),
+                               check.computedColumns.end());
     }
     try {
         auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        m_backend.personalColumns.ensureLoaded(session->database, *lease);
+        if (!session->seesPersonalData &&
+            m_backend.personalColumns.searchesAny(session->database, computedColumns))
+            throw DbException(personalSearchRefused());
         RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));
@@ -399,7 +436,15 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
         RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));
-        applyChangeSet(*lease, *request, response, m_backend.passwordChecks);
+        m_backend.personalColumns.ensureLoaded(session->database, *lease);
+        std::string table = request->table();
+        std::transform(table.begin(), table.end(), table.begin(),
+                       [](unsigned char c) { return char(std::tolower(c)); });
+        const std::set<std::string> masked =
+            session->seesPersonalData
+                ? std::set<std::string>()
+                : m_backend.personalColumns.columnsOf(session->database, table);
+        applyChangeSet(*lease, *request, response, m_backend.passwordChecks, masked);
         tx.commit();
         long long ok = 0, refused = 0;
         for (const auto &r : response->results())

@@ -110,7 +110,8 @@ grpc::StatusCode codeOf(const std::string &s)
         return StatusCode::UNAVAILABLE;
     if (s == state::kCommandRefused || s == state::kFunctionRefused || s == "42501" ||
         s == state::kOtherSite || s == state::kMonthClosed || s == state::kReopenRefused ||
-        s == state::kNoIdentity || s == state::kNoRight || s == state::kAdminCheckNeeded)
+        s == state::kNoIdentity || s == state::kNoRight || s == state::kAdminCheckNeeded ||
+        s == state::kPersonalSearch)
         return StatusCode::PERMISSION_DENIED;
     if (s == "57014")
         return StatusCode::DEADLINE_EXCEEDED;

@@ -3,6 +3,7 @@
 #include "CommandCheck.h"
 #include "Config.h"
 #include "Identity.h"
+#include "Personal.h"
 #include "Limits.h"
 #include "Log.h"
 #include "Pg.h"
@@ -50,6 +51,7 @@ struct Backend
     TableNames tableNames;
     CommandVerdicts commandVerdicts;
     IdentityKeys identityKeys;
+    PersonalColumns personalColumns;
 
     // The database of a member this server serves, or empty.
     std::string databaseOf(const std::string &memberId) const;

@@ -239,6 +239,7 @@ grpc::Status SessionService::Login(grpc::ServerContext *context,
 
         fillSessionInfo(m_backend, session, req->user_id(), response->mutable_session());
         session.siteCode = response->session().site_code();
+        session.seesPersonalData = !session.isAdmin && response->session().show_full_resident_no();
         response->set_token(m_backend.sessions.create(session));
         return outcome(session.isAdmin ? LoginResponse::OK_ADMIN : LoginResponse::OK_USER,
                        session.isAdmin ? "ok-admin" : "ok-user");

@@ -21,6 +21,8 @@ struct SessionState
     // The administrator's password was confirmed in this session (the code tables that the
     // windows unlock with it may then be written).
     bool adminUnlocked = false;
+    // puser.ppuse is "1": resident and account numbers come back whole and may be searched.
+    bool seesPersonalData = false;
     std::chrono::steady_clock::time_point lastUse;
 };
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <map>
 #include <string>
 
@@ -271,6 +273,80 @@ TEST_F(Attacks, EveryWriteLeavesItsTrail)
     }
     EXPECT_EQ(db->scalar("select count(*) from qx_guard.audit where row_key ->> 'dkseq' = '903'"),
               "3");
+}
+
+// Resident and account numbers come back whole only to users allowed to see them (PARKJS);
+// others get them masked, cannot search them, and can still change the rows they key.
+TEST_F(Attacks, PersonalDataIsMaskedAndNotSearchedWithoutTheRight)
+{
+    const std::string read = "select ljuno, lbankno from labor where lscode = 'S25101' "
+                             "order by ljuno limit 1";
+    const std::string full = db->scalar("select ljuno || '|' || lbankno from labor "
+                                        "where lscode = 'S25101' order by ljuno limit 1");
+    auto office = as("PARKJS").read(read);
+    ASSERT_TRUE(office.status.ok()) << office.status.error_message();
+    EXPECT_EQ(office.at(0, 0) + "|" + office.at(0, 1), full);
+
+    auto site = as("LEESH").read(read);
+    ASSERT_TRUE(site.status.ok()) << site.status.error_message();
+    const std::string juno = site.at(0, 0), bankno = site.at(0, 1);
+    EXPECT_EQ(juno, full.substr(0, 8) + "******");
+    // Only the last four digits show; the separators stay where they are.
+    EXPECT_EQ(bankno.size(), full.size() - 15);
+    EXPECT_EQ(std::count_if(bankno.begin(), bankno.end(), ::isdigit), 4) << bankno;
+    EXPECT_EQ(bankno.back(), full.back());
+    // Through an alias, a subquery and a join as well.
+    auto nested = as("LEESH").read("select x.j from (select l.ljuno j from labor l join workmon w "
+                                   "on w.wmjuno = l.ljuno) x limit 1");
+    ASSERT_TRUE(nested.status.ok()) << nested.status.error_message();
+    EXPECT_NE(nested.at(0, 0).find("******"), std::string::npos) << nested.at(0, 0);
+
+    const char *searches[] = {
+        "select lname from labor where ljuno like '64%'",
+        "select count(*) from labor where substr(lbankno, 1, 3) = '834'",
+        "select left(ljuno, 13) from labor",
+        "select lname from labor where ljuno = $1",
+    };
+    for (const char *sql : searches) {
+        SCOPED_TRACE(sql);
+        std::vector<pb::Value> params;
+        if (std::string(sql).find("$1") != std::string::npos)
+            params.push_back(text(full.substr(0, 14)));
+        auto r = as("LEESH").read(sql, params);
+        EXPECT_EQ(r.error().sqlstate(), "QX034");
+        EXPECT_EQ(r.status.error_code(), grpc::StatusCode::PERMISSION_DENIED);
+        EXPECT_TRUE(as("PARKJS").read(sql, params).status.ok());
+    }
+
+    // A row keyed by a masked number is still found and changed; a masked number is never
+    // written as a value.
+    const std::string before =
+        db->scalar("select lp4 from laboroption where ljuno = $1", {full.substr(0, 14)});
+    pb::ApplyUpdatesRequest cs;
+    cs.set_provider("dstpGmNmLabor");
+    cs.set_table("laboroption");
+    for (const char *k : {"member_mid", "lcomcode", "ljuno"})
+        cs.add_key_columns(k);
+    auto *modify = cs.add_changes();
+    modify->set_kind(pb::RowChange::MODIFY);
+    for (const auto &f : {field("member_mid", text(kDemo)), field("lcomcode", text("00")),
+                          field("ljuno", text(juno))})
+        *modify->add_original() = f;
+    *modify->add_current() = field("lp4", text(before == "1" ? "0" : "1"));
+    auto *insert = cs.add_changes();
+    insert->set_kind(pb::RowChange::INSERT);
+    for (const auto &f : {field("member_mid", text(kDemo)), field("lcomcode", text("00")),
+                          field("ljuno", text("990101-1******")), field("lp4", text("1"))})
+        *insert->add_current() = f;
+    pb::ApplyUpdatesResponse resp;
+    ASSERT_TRUE(as("LEESH").apply(cs, &resp).ok());
+    ASSERT_EQ(resp.results_size(), 2);
+    EXPECT_TRUE(resp.results(0).ok()) << resp.results(0).error().message();
+    EXPECT_EQ(db->scalar("select lp4 from laboroption where ljuno = $1", {full.substr(0, 14)}),
+              before == "1" ? "0" : "1");
+    EXPECT_FALSE(resp.results(1).ok());
+    EXPECT_EQ(resp.results(1).error().sqlstate(), "QX034");
+    EXPECT_EQ(db->scalar("select count(*) from laboroption where ljuno like '%*%'"), "0");
 }
 
 } // namespace
