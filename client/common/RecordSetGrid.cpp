@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -364,6 +365,15 @@ int RecordSetGrid::widthOf(const GridColumn &column) const
 int RecordSetGrid::modelColumnOf(const QString &fieldName) const
 {
     return m_model ? m_model->columnOfField(fieldName) : -1;
+}
+
+int RecordSetGrid::widthForColumns() const
+{
+    int width = 0;
+    for (const GridColumn &column : m_columns)
+        width += widthOf(column);
+    return width + verticalHeader()->width() + 2 * frameWidth() +
+           verticalScrollBar()->sizeHint().width();
 }
 
 QList<int> RecordSetGrid::visibleColumnsInScreenOrder() const

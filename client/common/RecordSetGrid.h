@@ -110,6 +110,9 @@ public:
     QList<int> visibleColumnsInScreenOrder() const;
     // The model column of a field, or -1.
     int modelColumnOf(const QString &fieldName) const;
+    // The width that shows the grid's own columns whole, with the row marker, the frame and a
+    // vertical scroll bar: a window sets it as the grid's minimum so that no title is cut.
+    int widthForColumns() const;
 
     // ---- editing ---------------------------------------------------------------------------
     // A read-only grid (a read-only menu right, a closed month) refuses every edit.

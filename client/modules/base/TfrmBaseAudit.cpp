@@ -130,7 +130,7 @@ TfrmBaseAudit::~TfrmBaseAudit() = default;
 void TfrmBaseAudit::buildWindow()
 {
     setWindowTitle(QStringLiteral("변경이력"));
-    resize(1000, 560);
+    resize(1100, 560);
 
     m_trail = new RecordSet(QStringLiteral("cdstAuditLog"), this);
     m_trail->setConnection(&connection());

@@ -200,6 +200,10 @@ void TfrmNMITuser::buildWindow()
     buttons->addWidget(m_close);
     layout->addLayout(buttons);
 
+    // Both grids show their columns whole.
+    m_userGrid->setMinimumWidth(m_userGrid->widthForColumns());
+    m_limitGrid->setMinimumWidth(m_limitGrid->widthForColumns());
+
     bindEditable([this](bool) { updateGongButton(); });
     ClearImeNames(this);
 }
@@ -390,6 +394,7 @@ void TfrmNMITuser::fitMenuColumn()
             continue;
         c.width = width;
         m_limitGrid->setColumns(columns);
+        m_limitGrid->setMinimumWidth(m_limitGrid->widthForColumns());
         return;
     }
 }

@@ -372,6 +372,13 @@ void TestNMITuser::titlesAndMenuNamesAreShownWhole()
                      qPrintable(title));
         }
     }
+    // At the window's size every column is in view whole.
+    for (qx::RecordSetGrid *grid : {w.users, w.rights}) {
+        int columns = 0;
+        for (int column : grid->visibleColumnsInScreenOrder())
+            columns += grid->columnWidth(column);
+        QVERIFY2(columns <= grid->viewport()->width(), qPrintable(grid->objectName()));
+    }
     // The longest name of the catalogue fits its column.
     const QFontMetrics cells(w.rights->font());
     const int nameColumn = w.rights->modelColumnOf("menuname");
