@@ -4,6 +4,7 @@
 
 #include <QFormLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -52,6 +53,7 @@ PasswordDialog::PasswordDialog(const QString &userId, const QString &userName, Q
     m_ok->setDefault(true);
     m_cancel = new QPushButton(QStringLiteral("취소"), this);
     m_cancel->setObjectName(QStringLiteral("btnCancel"));
+    m_password->installEventFilter(this);
     connect(m_ok, &QPushButton::clicked, this, &PasswordDialog::accept);
     connect(m_cancel, &QPushButton::clicked, this, &PasswordDialog::reject);
 
@@ -90,6 +92,19 @@ QString PasswordDialog::takePassword()
     wipe(m_password);
     wipe(m_confirmation);
     return password;
+}
+
+bool PasswordDialog::eventFilter(QObject *watched, QEvent *event)
+{
+    // Enter in the first box goes on to the confirmation rather than to "확인".
+    if (watched == m_password && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            m_confirmation->setFocus(Qt::TabFocusReason);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void PasswordDialog::accept()

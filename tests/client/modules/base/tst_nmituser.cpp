@@ -117,6 +117,7 @@ private slots:
     void escGivesTheStoredRowBack();
     void changedRightIsStoredAndAppliedAtTheNextLogin();
     void passwordIsSetOnTheServerAndWorksAtLogin();
+    void passwordDialogHandsThePasswordOverOnce();
     void deleteAsksAndTakesTheRightsAlong();
     void siteMenusBusinessUnitAndSite();
     void newAndRemovedMenusOfTheCatalogue();
@@ -719,6 +720,44 @@ void TestNMITuser::passwordIsSetOnTheServerAndWorksAtLogin()
     QVERIFY(canLogIn("HANJH", "again1"));
     m_shell->exec("update puser_secret set pupw_hash = (select pupw_hash from puser_secret "
                   "where puid = 'PARKJS') where puid in ('LEESH', 'HANJH')");
+}
+
+void TestNMITuser::passwordDialogHandsThePasswordOverOnce()
+{
+    PasswordDialog dialog("LEESH", QStringLiteral("이승현"));
+    QCOMPARE(dialog.windowTitle(), PasswordDialog::kCaption);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    auto *first = dialog.findChild<QLineEdit *>("edtNewPw");
+    auto *second = dialog.findChild<QLineEdit *>("edtConfirmPw");
+    auto *ok = dialog.findChild<QPushButton *>("btnOk");
+    QVERIFY(first && second && ok);
+    for (QLineEdit *box : {first, second}) {
+        QCOMPARE(box->echoMode(), QLineEdit::Password);
+        QCOMPARE(box->maxLength(), PasswordDialog::kMaxLength);
+    }
+    // Enter in the first box goes on to the confirmation; it confirms nothing.
+    first->setFocus();
+    QTest::keyClicks(first, "Abc#12");
+    QTest::keyClick(first, Qt::Key_Return);
+    QVERIFY(second->hasFocus());
+    QVERIFY(dialog.isVisible());
+    QCOMPARE(dialog.result(), 0);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(PasswordDialog::kDifferent, qx::Prompter::Ok,
+                              PasswordDialog::kCaption);
+        ok->click();
+    }
+    QVERIFY(dialog.isVisible());
+    QTest::keyClicks(second, "Abc#12");
+    ok->click();
+    QCOMPARE(dialog.result(), int(QDialog::Accepted));
+    QCOMPARE(dialog.problem(), QString());
+    // Handed over once: the boxes are empty afterwards.
+    QCOMPARE(dialog.takePassword(), QStringLiteral("Abc#12"));
+    QVERIFY(first->text().isEmpty() && second->text().isEmpty());
+    QCOMPARE(dialog.problem(), PasswordDialog::kMissing);
 }
 
 void TestNMITuser::deleteAsksAndTakesTheRightsAlong()
