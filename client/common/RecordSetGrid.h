@@ -133,6 +133,10 @@ public:
     // user has been told).
     bool postPending();
 
+    // The whole text of a cell that is too narrow to show it, as its tooltip shows it; empty
+    // when the cell shows its text whole.
+    QString cutCellText(const QModelIndex &index) const;
+
     // The caption of the messages that tell why an edit or a row was refused.
     void setMessageCaption(const QString &caption) { m_messageCaption = caption; }
 
@@ -142,6 +146,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class RecordSetGridDelegate;

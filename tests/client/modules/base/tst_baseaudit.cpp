@@ -319,6 +319,11 @@ void TestBaseAudit::rowsAreShownReadable()
     }
     QVERIFY(metrics.horizontalAdvance(a.shown(1, "altime")) <
             a.grid->columnWidth(a.grid->modelColumnOf("altime")));
+    // A value too long for its column shows whole as the cell's tooltip; a short one needs none.
+    const QModelIndex inserted = a.grid->model()->index(4, a.grid->modelColumnOf("calnew"));
+    QCOMPARE(a.grid->cutCellText(inserted), a.shown(4, "calnew"));
+    QCOMPARE(a.grid->cutCellText(a.grid->model()->index(2, a.grid->modelColumnOf("calold"))),
+             QString());
 }
 
 void TestBaseAudit::periodBackwardsIsRefused()
