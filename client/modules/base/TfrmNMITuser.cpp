@@ -112,11 +112,8 @@ TfrmNMITuser::~TfrmNMITuser()
 
 // ---- building ------------------------------------------------------------------------------
 
-void TfrmNMITuser::buildWindow()
+void TfrmNMITuser::buildRecordSets()
 {
-    setWindowTitle(QStringLiteral("사용자정보"));
-    resize(500, 500);
-
     m_companies = new RecordSet(QStringLiteral("cdsComp"), this);
     m_companies->setConnection(&connection());
     m_companies->setProviderName(QStringLiteral("dstpICompany"));
@@ -160,6 +157,13 @@ void TfrmNMITuser::buildWindow()
                 : QVariant();
         s.fieldByName(QStringLiteral("menuname")).setAsString(name.toString());
     });
+}
+
+void TfrmNMITuser::buildWindow()
+{
+    setWindowTitle(QStringLiteral("사용자정보"));
+    resize(500, 500);
+    buildRecordSets();
 
     auto *layout = new QVBoxLayout(this);
     auto *top = new QWidget(this);
@@ -232,14 +236,6 @@ void TfrmNMITuser::buildUserGrid()
         [this](int row, const QString &field) { return canEditUserCell(row, field); });
     m_editors->setCheckValue(
         [this](int, const QString &field, QString &value) { return checkUserCell(field, value); });
-    // The input method follows the column: the name in Hangul, codes alphanumeric.
-    connect(m_userGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
-        SetHangulInput(
-            m_keys->currentField().compare(QStringLiteral("puname"), Qt::CaseInsensitive) == 0 ? 1
-                                                                                               : 0,
-            m_userGrid);
-    });
-
     // Codes and states are chosen, not typed: a double-click (or F2, Space) on their column.
     m_keys = new GridKeys(m_userGrid);
     m_keys->setInsert([this] { insertUser(); });
@@ -251,6 +247,12 @@ void TfrmNMITuser::buildUserGrid()
     m_keys->setCellAction(QStringLiteral("puscode"), [this] { guarded([this] { findSite(); }); });
     m_keys->setCellAction(QStringLiteral("calgong"),
                           [this] { guarded([this] { toggleSiteMenus(); }); });
+    // The input method follows the column: the name in Hangul, codes alphanumeric.
+    connect(m_userGrid->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
+        const bool name =
+            m_keys->currentField().compare(QStringLiteral("puname"), Qt::CaseInsensitive) == 0;
+        SetHangulInput(name ? 1 : 0, m_userGrid);
+    });
 
     m_userMenu = new QMenu(m_userGrid);
     m_userMenu->setObjectName(QStringLiteral("pmUser"));

@@ -91,6 +91,7 @@ public:
 
 private:
     void buildWindow();
+    void buildRecordSets();
     void buildUserGrid();
     void buildLimitGrid();
 
