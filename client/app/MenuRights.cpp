@@ -14,6 +14,11 @@ const QStringList kHeadOfficeOnly = {u"N37"_s,          u"N38"_s,         u"mitm
                                      u"mitmBaseNmChIt"_s, u"mitmBaseJunTy"_s, u"mitmBaseJunIte"_s,
                                      u"mitmGmBeList"_s};
 
+// The administrator's own windows: the users with their rights, and the audit trail. No user
+// right opens them; the server lets only the administrator's role write accounts and rights
+// or read the trail.
+const QStringList kAdministratorOnly = {u"mitmBaseUser"_s, u"mitmBaseAudit"_s};
+
 bool isBlank(const QString &s)
 {
     return s.trimmed().isEmpty();
@@ -45,7 +50,7 @@ MenuState computeMenuRights(const QList<MenuEntry> &menu, const QList<MenuLimitR
             }
             if (!inBase || e.kind != MenuEntry::Kind::Item)
                 continue;
-            const bool allowed = e.name == u"mitmBaseUser"_s || e.name == u"mitmExit"_s;
+            const bool allowed = kAdministratorOnly.contains(e.name) || e.name == u"mitmExit"_s;
             state.enabled[e.name] = allowed;
             state.right[e.name] = allowed ? FullAccess : NoAccess;
         }
@@ -66,6 +71,11 @@ MenuState computeMenuRights(const QList<MenuEntry> &menu, const QList<MenuLimitR
             limit = NoAccess;
         state.right[name] = limit;
         state.enabled[name] = limit != NoAccess;
+    }
+
+    for (const auto &name : kAdministratorOnly) {
+        state.right[name] = NoAccess;
+        state.enabled[name] = false;
     }
 
     if (isBlank(login.siteCode))

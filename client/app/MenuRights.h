@@ -43,7 +43,9 @@ struct Login
     bool isAdmin = false;
 };
 
-// pMenuChk without the reading: applies the rows to the menu.
+// pMenuChk without the reading: applies the rows to the menu. The administrator gets only the
+// users, the audit trail and the exit under 환경설정; a user never gets those two windows,
+// whatever the rows say.
 MenuState computeMenuRights(const QList<MenuEntry> &menu, const QList<MenuLimitRow> &rows,
                             const Login &login);
 

@@ -36,6 +36,7 @@ QList<MenuEntry> build()
     {Kind::Item, u"mitmBaseJunIte"_s, u"전도금 계정"_s, u""_s, u"TfrmBaseJunItem"_s, u"frmBaseJunItem"_s, u"전도금 계정"_s, true, true},
     {Kind::Item, u"mitmGmBeList"_s, u"관리 출/퇴근 List"_s, u""_s, u"TfrmGmBeList"_s, u"frmGmBeList"_s, u"관리 출/퇴근 List"_s, false, false},
     {Kind::Item, u"mitmBaseUser"_s, u"사용자정보"_s, u""_s, u"TfrmNMITuser"_s, u"frmNMITuser"_s, u"사용자정보"_s, false, true},
+    {Kind::Item, u"mitmBaseAudit"_s, u"변경이력"_s, u""_s, u"TfrmBaseAudit"_s, u"frmBaseAudit"_s, u"변경이력"_s, false, true},
     {Kind::Item, u"mitmExit"_s, u"작업종료"_s, u"Alt+X"_s, u""_s, u""_s, u""_s, false, false},
     {Kind::Top, u"N26"_s, u"실행입력"_s},
     {Kind::Item, u"mitmBaseGiSubC"_s, u"실행입력"_s, u""_s, u"TfrmBaseGiSubC"_s, u"frmBaseGiSubC"_s, u"실행입력"_s, false, false},

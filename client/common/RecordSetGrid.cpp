@@ -8,9 +8,12 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPainter>
+#include <QScrollBar>
+#include <QToolTip>
 #include <QStyledItemDelegate>
 
 #include <algorithm>
@@ -366,6 +369,15 @@ int RecordSetGrid::modelColumnOf(const QString &fieldName) const
     return m_model ? m_model->columnOfField(fieldName) : -1;
 }
 
+int RecordSetGrid::widthForColumns() const
+{
+    int width = 0;
+    for (const GridColumn &column : m_columns)
+        width += widthOf(column);
+    return width + verticalHeader()->width() + 2 * frameWidth() +
+           verticalScrollBar()->sizeHint().width();
+}
+
 QList<int> RecordSetGrid::visibleColumnsInScreenOrder() const
 {
     QList<int> out;
@@ -530,6 +542,31 @@ void RecordSetGrid::onRefused(const QString &message)
            m_messageCaption.isEmpty() ? QApplication::applicationDisplayName() : m_messageCaption,
            mbOk);
     emit editRefused(message);
+}
+
+QString RecordSetGrid::cutCellText(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    const QString text = index.data(Qt::DisplayRole).toString();
+    // The cell draws its text with a small margin on either side.
+    const int room = visualRect(index).width() - 6;
+    return fontMetrics().horizontalAdvance(text) > room ? text : QString();
+}
+
+bool RecordSetGrid::viewportEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        // A value cut short by its column is shown whole under the mouse; other cells keep the
+        // grid's own hint.
+        auto *help = static_cast<QHelpEvent *>(event);
+        const QString whole = cutCellText(indexAt(help->pos()));
+        if (!whole.isEmpty()) {
+            QToolTip::showText(help->globalPos(), whole, viewport());
+            return true;
+        }
+    }
+    return TMultiLineGrid::viewportEvent(event);
 }
 
 void RecordSetGrid::keyPressEvent(QKeyEvent *event)

@@ -110,6 +110,9 @@ public:
     QList<int> visibleColumnsInScreenOrder() const;
     // The model column of a field, or -1.
     int modelColumnOf(const QString &fieldName) const;
+    // The width that shows the grid's own columns whole, with the row marker, the frame and a
+    // vertical scroll bar: a window sets it as the grid's minimum so that no title is cut.
+    int widthForColumns() const;
 
     // ---- editing ---------------------------------------------------------------------------
     // A read-only grid (a read-only menu right, a closed month) refuses every edit.
@@ -130,6 +133,10 @@ public:
     // user has been told).
     bool postPending();
 
+    // The whole text of a cell that is too narrow to show it, as its tooltip shows it; empty
+    // when the cell shows its text whole.
+    QString cutCellText(const QModelIndex &index) const;
+
     // The caption of the messages that tell why an edit or a row was refused.
     void setMessageCaption(const QString &caption) { m_messageCaption = caption; }
 
@@ -139,6 +146,7 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    bool viewportEvent(QEvent *event) override;
 
 private:
     friend class RecordSetGridDelegate;

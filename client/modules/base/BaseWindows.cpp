@@ -1,7 +1,9 @@
 #include "BaseWindows.h"
 
 #include "BaseCodeTables.h"
+#include "TfrmBaseAudit.h"
 #include "TfrmBaseSite.h"
+#include "TfrmNMITuser.h"
 #include "WindowRegistry.h"
 
 namespace qx::modules::base {
@@ -31,6 +33,8 @@ void registerBaseWindows(qx::app::WindowRegistry &registry)
     add<TfrmBaseCustTy>(registry, "TfrmBaseCustTy");
     add<TfrmBaseCust>(registry, "TfrmBaseCust");
     add<TfrmBaseSite>(registry, "TfrmBaseSite");
+    add<TfrmNMITuser>(registry, "TfrmNMITuser");
+    add<TfrmBaseAudit>(registry, "TfrmBaseAudit");
 }
 
 } // namespace qx::modules::base

@@ -5,6 +5,7 @@
 #include "DataErrors.h"
 #include "FindCode.h"
 #include "GridEditors.h"
+#include "GridKeys.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
@@ -19,7 +20,6 @@
 #include <QComboBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -56,6 +56,7 @@ struct TfrmBaseGiSubC::Level
     RecordSet *set = nullptr;
     RecordSetGrid *grid = nullptr;
     GridEditors *editors = nullptr;
+    GridKeys *keys = nullptr;
     ChangeSetWriter *writer = nullptr;
     QString table;
     QString codeField;
@@ -314,7 +315,10 @@ void TfrmBaseGiSubC::buildLevel(int number, const QString &caption)
                                                     l->codeField, Qt::CaseInsensitive) == 0;
                 SetHangulInput(code ? 0 : 1, l->grid);
             });
-    l->grid->installEventFilter(this);
+    l->keys = new GridKeys(l->grid);
+    l->keys->setInsert([this, number] { insertRow(number); });
+    l->keys->setDelete([this, number] { deleteRow(number); });
+    l->keys->setPost([this, number] { postRow(number); });
     bindEditable(l->grid);
 
     l->set->setOnNewRecord([this, number](RecordSet &) { onNewRecord(number); });
@@ -988,37 +992,6 @@ void TfrmBaseGiSubC::searchLevel1(const QString &text)
         }
     }
     s.setRecNo(row + 1);
-}
-
-// ---- keys
-// ----------------------------------------------------------------------------------------
-
-bool TfrmBaseGiSubC::eventFilter(QObject *watched, QEvent *event)
-{
-    for (int n = 1; n <= 3; ++n) {
-        Level &l = level(n);
-        if (watched != l.grid || event->type() != QEvent::KeyPress)
-            continue;
-        auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            insertRow(n);
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
-            deleteRow(n);
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && mods == Qt::NoModifier && l.set->isActive() &&
-            l.set->currentRow() == l.set->recordCount() - 1) {
-            if (isEditing(*l.set))
-                postRow(n);
-            else
-                insertRow(n);
-            return true;
-        }
-    }
-    return WorkWindow::eventFilter(watched, event);
 }
 
 } // namespace qx::modules

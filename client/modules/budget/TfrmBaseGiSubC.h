@@ -121,9 +121,6 @@ public:
     // The notice shown before a team's work is moved.
     static QString transferNotice(int year, int month);
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     struct Level;
 

@@ -6,6 +6,7 @@
 #include "DataErrors.h"
 #include "FindCode.h"
 #include "GridEditors.h"
+#include "GridKeys.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -184,7 +184,12 @@ void CodeTableWindow::buildWindow()
                 }
                 SetHangulInput(code ? 0 : 1, m_grid);
             });
-    m_grid->installEventFilter(this);
+    m_keys = new GridKeys(m_grid);
+    m_keys->setInsert([this] { insertRow(); });
+    m_keys->setAppend([this] { appendRow(); });
+    m_keys->setDelete([this] { deleteRow(); });
+    m_keys->setPost([this] { postRow(); });
+    m_keys->setCancel([this] { cancelRow(); });
     bindEditable(m_grid);
 
     if (!m_spec.note.isEmpty()) {
@@ -506,18 +511,7 @@ bool CodeTableWindow::cancelRow()
 
 void CodeTableWindow::withViewHeld(const std::function<void()> &change)
 {
-    // While a row leaves the grid, the view moves its current cell off it; following that move
-    // would post the very row being given up or deleted (running its checks). The view is held
-    // until the record set is done and then put on the record set's row.
-    {
-        const QSignalBlocker blocker(m_grid->selectionModel());
-        change();
-    }
-    const int row = m_set->currentRow();
-    const int column = std::max(0, m_grid->currentIndex().column());
-    if (row >= 0 && m_grid->model()->columnCount() > 0)
-        m_grid->setCurrentIndex(
-            m_grid->model()->index(row, std::min(column, m_grid->model()->columnCount() - 1)));
+    m_keys->withViewHeld(change);
 }
 
 // ---- lookups and search ----------------------------------------------------------------------
@@ -589,44 +583,21 @@ void CodeTableWindow::searchNearest(const QString &text)
 
 // ---- keys --------------------------------------------------------------------------------------
 
-bool CodeTableWindow::eventFilter(QObject *watched, QEvent *event)
+void CodeTableWindow::appendRow()
 {
-    if (watched == m_grid && event->type() == QEvent::KeyPress) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-        if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && isEditing(*m_set)) {
-            cancelRow();
-            return true;
+    // Past the last row a new row starts, as with Insert, but at the end.
+    if (!isEditable())
+        return;
+    bool appended = false;
+    guarded([&] {
+        try {
+            m_set->append();
+            appended = true;
+        } catch (const data::Abort &) {
         }
-        if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier) {
-            insertRow();
-            return true;
-        }
-        if (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
-            deleteRow();
-            return true;
-        }
-        if (key->key() == Qt::Key_Down && mods == Qt::NoModifier && m_set->isActive() &&
-            m_set->currentRow() == m_set->recordCount() - 1) {
-            // Past the last row: a row being edited is saved, else a new row starts.
-            if (isEditing(*m_set))
-                postRow();
-            else if (isEditable()) {
-                bool appended = false;
-                guarded([&] {
-                    try {
-                        m_set->append();
-                        appended = true;
-                    } catch (const data::Abort &) {
-                    }
-                });
-                if (appended)
-                    focusCodeColumn();
-            }
-            return true;
-        }
-    }
-    return WorkWindow::eventFilter(watched, event);
+    });
+    if (appended)
+        focusCodeColumn();
 }
 
 } // namespace qx::modules

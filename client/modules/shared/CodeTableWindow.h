@@ -50,6 +50,7 @@ namespace qx::modules {
 class AdminUnlock;
 class ChangeSetWriter;
 class GridEditors;
+class GridKeys;
 class SiteSelector;
 
 struct CodeTableColumn
@@ -227,8 +228,6 @@ protected:
     data::Sql bound(data::Sql command, const QString &code = {}) const;
     QString chosenSite() const;
 
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void buildWindow();
     void beforePost();
@@ -239,11 +238,14 @@ private:
     void focusCodeColumn();
     void orderBy(int comboIndex);
     void withViewHeld(const std::function<void()> &change);
+    // Down past the last row.
+    void appendRow();
 
     CodeTableSpec m_spec;
     data::RecordSet *m_set = nullptr;
     RecordSetGrid *m_grid = nullptr;
     GridEditors *m_editors = nullptr;
+    GridKeys *m_keys = nullptr;
     ChangeSetWriter *m_writer = nullptr;
 };
 

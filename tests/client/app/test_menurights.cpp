@@ -32,7 +32,7 @@ TEST(MenuTree, HoldsEveryWorkWindowOnce)
         classes << e.windowClass;
         EXPECT_FALSE(e.componentName.isEmpty()) << e.name.toStdString();
     }
-    EXPECT_EQ(items, 57);
+    EXPECT_EQ(items, 58);
     ASSERT_NE(findMenuEntry(u"mitmGmJunInOut"_s), nullptr);
     EXPECT_EQ(findMenuEntry(u"mitmGmJunInOut"_s)->menuCode(), u"GmJunInOut"_s);
     EXPECT_EQ(findMenuEntry(u"mitmExit"_s)->shortcut, u"Alt+X"_s);
@@ -44,6 +44,8 @@ TEST(MenuRights, UserWithoutRowsHasEverythingAndSiteUserLosesHeadOfficeMenus)
     const auto head = computeMenuRights(mainMenuEntries(), {}, kHeadOffice);
     const auto site = computeMenuRights(mainMenuEntries(), {}, kSiteUser);
     for (const auto &e : mainMenuEntries()) {
+        if (e.name == u"mitmBaseUser"_s || e.name == u"mitmBaseAudit"_s)
+            continue; // the administrator's, below
         EXPECT_TRUE(head.isEnabled(e.name));
         EXPECT_EQ(head.rightOf(e.name), FullAccess);
         EXPECT_TRUE(head.isVisible(e.name));
@@ -81,12 +83,33 @@ TEST(MenuRights, LimitsApplyToTheirOwnUserAndProgramOnly)
     }
 }
 
-TEST(MenuRights, AdministratorKeepsOnlyUsersAndExitUnderBaseMenu)
+TEST(MenuRights, UsersAndAuditTrailAreTheAdministratorsWhateverTheRows)
+{
+    // Not even a read/write row of the member's catalogue opens them to a user.
+    const QList<MenuLimitRow> rows = {row(u"BaseUser"_s, u"0"_s), row(u"BaseAudit"_s, u"0"_s)};
+    for (const Login &login : {kHeadOffice, kSiteUser}) {
+        for (const QList<MenuLimitRow> &given : {QList<MenuLimitRow>{}, rows}) {
+            const auto state = computeMenuRights(mainMenuEntries(), given, login);
+            for (const QString &item : {u"mitmBaseUser"_s, u"mitmBaseAudit"_s}) {
+                EXPECT_FALSE(state.isEnabled(item)) << item.toStdString();
+                EXPECT_EQ(state.rightOf(item), NoAccess) << item.toStdString();
+            }
+            EXPECT_TRUE(state.isEnabled(u"mitmExit"_s));
+        }
+    }
+    ASSERT_NE(findMenuEntry(u"mitmBaseAudit"_s), nullptr);
+    EXPECT_EQ(findMenuEntry(u"mitmBaseAudit"_s)->menuCode(), u"BaseAudit"_s);
+    EXPECT_EQ(findMenuEntry(u"mitmBaseAudit"_s)->caption, u"변경이력"_s);
+}
+
+TEST(MenuRights, AdministratorKeepsOnlyUsersAuditTrailAndExitUnderBaseMenu)
 {
     const auto state = computeMenuRights(mainMenuEntries(), {row(u"GmJunInOut"_s, u"2"_s, u"ADMIN"_s)},
                                          kAdmin);
     EXPECT_TRUE(state.isEnabled(u"mitmGmBase"_s));
     EXPECT_TRUE(state.isEnabled(u"mitmBaseUser"_s));
+    EXPECT_TRUE(state.isEnabled(u"mitmBaseAudit"_s));
+    EXPECT_EQ(state.rightOf(u"mitmBaseAudit"_s), FullAccess);
     EXPECT_TRUE(state.isEnabled(u"mitmExit"_s));
     EXPECT_FALSE(state.isEnabled(u"mitmBaseSite"_s));
     EXPECT_EQ(state.rightOf(u"mitmBaseSite"_s), NoAccess);

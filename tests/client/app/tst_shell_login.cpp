@@ -602,6 +602,11 @@ void TestShellLogin::menuRightsOfTheDemoUsers_data()
                                            << "mitmGmJunSum" << 0 << true << true;
     QTest::addRow("CHOIMJ head office sees N37") << "CHOIMJ"
                                                  << "N37" << 0 << true << true;
+    // The users and the audit trail are the administrator's, whatever a user's rows say.
+    for (const char *user : {"PARKJS", "LEESH"}) {
+        for (const char *item : {"mitmBaseUser", "mitmBaseAudit"})
+            QTest::addRow("%s cannot open %s", user, item) << user << item << 2 << false << true;
+    }
 }
 
 void TestShellLogin::menuRightsOfTheDemoUsers()
@@ -655,8 +660,9 @@ void TestShellLogin::administratorSeesNoticesAndOnlyUsersAndExit()
         }
         if (e.kind != MenuEntry::Kind::Item || !inBase)
             continue;
-        const bool allowed =
-            e.name == QStringLiteral("mitmBaseUser") || e.name == QStringLiteral("mitmExit");
+        const bool allowed = e.name == QStringLiteral("mitmBaseUser") ||
+                             e.name == QStringLiteral("mitmBaseAudit") ||
+                             e.name == QStringLiteral("mitmExit");
         QCOMPARE(main.menuAction(e.name)->isEnabled(), allowed);
         QCOMPARE(main.menuTag(e.name), allowed ? 0 : 2);
     }
