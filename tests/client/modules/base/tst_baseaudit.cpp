@@ -28,30 +28,17 @@ using qx::test::ModuleShell;
 
 namespace {
 
-// The trail's readable form is the view public.auditlog, which only the administrator's role
-// reads. The database migration that builds it is on its way; until a copy of the demo member
-// brings it, the test gives the window a view of the same shape over rows of its own. Where the
-// real view exists it is set aside in this private copy, so that the rows are known.
+// The trail's readable form is the view public.auditlog over qx_guard.audit, which only the
+// administrator's role reads. The test puts rows of known times into the trail itself (as the
+// database's superuser, since no login may write it), so that the lookups have known answers;
+// that the server records real writes is proved by the server's own tests.
 const char *const kAuditFixture = R"SQL(
-do $$
-begin
-    if to_regclass('public.auditlog') is not null then
-        if exists (select from pg_views where schemaname = 'public' and viewname = 'auditlog') then
-            alter view public.auditlog rename to auditlog_set_aside;
-        else
-            alter table public.auditlog rename to auditlog_set_aside;
-        end if;
-    end if;
-end $$;
-create schema qx_test_audit;
-create table qx_test_audit.rows (
-    alid bigint primary key, altime timestamp, almid varchar(10), aluser varchar(10),
-    altable varchar(63), alop char(1), alkey text, alold text, alnew text);
-create view public.auditlog as
-    select alid, altime, almid, aluser, altable, alop, alkey, alold, alnew from qx_test_audit.rows;
-revoke all on public.auditlog from public, qorvanex_user, qorvanex_admin, qorvanex_auth;
-grant select on public.auditlog to qorvanex_admin;
-insert into qx_test_audit.rows values
+insert into qx_guard.audit (id, at, member_id, user_id, is_admin, table_name, op, row_key,
+                            old_values, new_values)
+overriding system value
+select alid, altime::timestamp, almid, aluser, aluser = 'ADMIN', altable, alop, alkey::jsonb,
+       alold::jsonb, alnew::jsonb
+from (values
  (1, '2026-10-01 09:00:00', 'QVDEMO', 'PARKJS', 'gmdkumk', 'I',
   '{"dkmid": "QVDEMO", "dkscode": "S25101", "dkdate": "20261001", "dkseq": 1}', null,
   '{"dkmid": "QVDEMO", "dkscode": "S25101", "dkdate": "20261001", "dkseq": 1, "dkjukyo": "자재 운반", "dkoutpt": 1500000}'),
@@ -68,9 +55,10 @@ insert into qx_test_audit.rows values
   '{"member_mid": "QVDEMO", "puid": "GONE1", "puname": "지운사람", "pupw": "********"}', null),
  (5, '2026-11-01 00:00:00', 'QVDEMO', 'PARKJS', 'gmdkumk', 'D',
   '{"dkmid": "QVDEMO", "dkscode": "S25101", "dkdate": "20261001", "dkseq": 1}',
-  'not json at all', null),
+  '"not json at all"', null),
  (6, '2026-10-10 12:00:00', 'QVSECOND', 'PARKJS', 'gmdkumk', 'I',
-  '{"dkmid": "QVSECOND"}', null, '{"dkmid": "QVSECOND"}');
+  '{"dkmid": "QVSECOND"}', null, '{"dkmid": "QVSECOND"}')
+) as r(alid, altime, almid, aluser, altable, alop, alkey, alold, alnew);
 )SQL";
 
 struct Audit
@@ -307,7 +295,7 @@ void TestBaseAudit::rowsAreShownReadable()
              QStringLiteral("dkdate=20261001, dkjukyo=자재 운반, dkmid=QVDEMO, dkoutpt=1500000, "
                             "dkscode=S25101, dkseq=1"));
     // A value that is no JSON object is shown as it stands.
-    QCOMPARE(a.shown(0, "calold"), QStringLiteral("not json at all"));
+    QCOMPARE(a.shown(0, "calold"), QStringLiteral("\"not json at all\""));
     // Read only.
     QVERIFY(a.grid->isReadOnly());
     QVERIFY(!(a.grid->model()->flags(a.grid->model()->index(0, 0)) & Qt::ItemIsEditable));
