@@ -1,5 +1,9 @@
 #include "Pg.h"
 
+#include <sodium.h>
+
+#include <cctype>
+
 #include "Log.h"
 
 #include <poll.h>
@@ -149,8 +153,8 @@ void Connection::send(const std::string &sql, const std::vector<Param> &params)
 {
     throwIfInterrupted();
     ParamArrays a(params);
-    if (!PQsendQueryParams(m_conn, sql.c_str(), int(params.size()), a.types.data(),
-                           a.values.data(), a.lengths.data(), a.formats.data(), 0))
+    if (!PQsendQueryParams(m_conn, sql.c_str(), int(params.size()), a.types.data(), a.values.data(),
+                           a.lengths.data(), a.formats.data(), 0))
         throw DbException(failureOf(nullptr));
 }
 
@@ -248,8 +252,8 @@ void Connection::begin(int statementTimeoutMs, const LocalSettings &settings)
 }
 
 void Connection::beginWith(int statementTimeoutMs, const LocalSettings &settings,
-                           const std::string &sql, const std::vector<Param> &params,
-                           bool singleRow, bool readOnly)
+                           const std::string &sql, const std::vector<Param> &params, bool singleRow,
+                           bool readOnly)
 {
     auto [settingsSql, settingsParams] = settingsStatement(statementTimeoutMs, settings);
     // BEGIN, the settings and the statement in one flight. The statement runs only after the
@@ -381,7 +385,8 @@ Pool::Pool(std::string host, std::string port, std::string database, std::string
            std::string password, int maxSize)
     : m_host(std::move(host)), m_port(std::move(port)), m_database(std::move(database)),
       m_role(std::move(role)), m_password(std::move(password)), m_maxSize(maxSize)
-{}
+{
+}
 
 Pool::~Pool()
 {
@@ -390,11 +395,24 @@ Pool::~Pool()
 
 std::unique_ptr<Connection> Pool::connect()
 {
-    const char *keys[] = {"host", "port", "dbname", "user", "password", "application_name",
-                          "connect_timeout", "client_encoding", nullptr};
-    const char *values[] = {m_host.c_str(), m_port.c_str(), m_database.c_str(),
-                            m_role.c_str(), m_password.c_str(), "qorvanex-server",
-                            "10", "UTF8", nullptr};
+    const char *keys[] = {"host",
+                          "port",
+                          "dbname",
+                          "user",
+                          "password",
+                          "application_name",
+                          "connect_timeout",
+                          "client_encoding",
+                          nullptr};
+    const char *values[] = {m_host.c_str(),
+                            m_port.c_str(),
+                            m_database.c_str(),
+                            m_role.c_str(),
+                            m_password.c_str(),
+                            "qorvanex-server",
+                            "10",
+                            "UTF8",
+                            nullptr};
     PGconn *c = PQconnectdbParams(keys, values, 0);
     if (PQstatus(c) != CONNECTION_OK) {
         std::string msg = PQerrorMessage(c);
@@ -405,7 +423,8 @@ std::unique_ptr<Connection> Pool::connect()
         throw serverError(state::kUnavailable,
                           "데이터베이스에 연결할 수 없습니다 (" + m_database + ")");
     }
-    PQsetNoticeProcessor(c, [](void *, const char *) {}, nullptr);
+    PQsetNoticeProcessor(
+        c, [](void *, const char *) {}, nullptr);
     return std::make_unique<Connection>(c);
 }
 
@@ -472,16 +491,61 @@ Pools::Pools(std::string host, std::string port, std::map<DbRole, std::string> p
              int maxSize)
     : m_host(std::move(host)), m_port(std::move(port)), m_passwords(std::move(passwords)),
       m_maxSize(maxSize)
-{}
-
-Pool &Pools::get(const std::string &database, DbRole role)
 {
+}
+
+Pool &Pools::get(const std::string &database, DbRole role, const std::string &member)
+{
+    const std::string owner = role == DbRole::Auth ? std::string() : member;
     std::lock_guard lock(m_mutex);
-    auto &slot = m_pools[{database, role}];
-    if (!slot)
-        slot = std::make_unique<Pool>(m_host, m_port, database, roleName(role),
-                                      m_passwords[role], m_maxSize);
+    auto &slot = m_pools[{database, role, owner}];
+    if (!slot) {
+        if (owner.empty())
+            slot = std::make_unique<Pool>(m_host, m_port, database, roleName(role),
+                                          m_passwords[role], m_maxSize);
+        else {
+            const std::string login = memberRoleName(owner, role);
+            slot = std::make_unique<Pool>(m_host, m_port, database, login,
+                                          memberRolePassword(m_passwords[role], login), m_maxSize);
+        }
+    }
     return *slot;
+}
+
+std::string memberRoleName(const std::string &member, DbRole role)
+{
+    std::string id;
+    bool plain = !member.empty();
+    for (unsigned char c : member) {
+        if (std::isalnum(c) && c < 0x80)
+            id += char(std::tolower(c));
+        else
+            plain = false;
+    }
+    if (!plain) {
+        static const char *hex = "0123456789abcdef";
+        id = "x";
+        for (unsigned char c : member) {
+            id += hex[c >> 4];
+            id += hex[c & 15];
+        }
+    }
+    return "qxm_" + id + (role == DbRole::Admin ? "_admin" : "_user");
+}
+
+std::string memberRolePassword(const std::string &groupPassword, const std::string &role)
+{
+    unsigned char mac[crypto_auth_hmacsha256_BYTES];
+    crypto_auth_hmacsha256_state state;
+    crypto_auth_hmacsha256_init(&state,
+                                reinterpret_cast<const unsigned char *>(groupPassword.data()),
+                                groupPassword.size());
+    crypto_auth_hmacsha256_update(&state, reinterpret_cast<const unsigned char *>(role.data()),
+                                  role.size());
+    crypto_auth_hmacsha256_final(&state, mac);
+    char hex[crypto_auth_hmacsha256_BYTES * 2 + 1];
+    sodium_bin2hex(hex, sizeof hex, mac, sizeof mac);
+    return hex;
 }
 
 void Pools::closeAll()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace qx::server {
@@ -32,15 +33,15 @@ private:
 
 // The server's own SQLSTATEs.
 namespace state {
-inline constexpr const char *kCommandRefused = "QX001";   // statement kind not allowed
-inline constexpr const char *kFunctionRefused = "QX002";  // function call not allowed
-inline constexpr const char *kOneStatement = "QX003";     // none or more than one statement
-inline constexpr const char *kEmptyCommand = "QX004";     // no command text for this provider
-inline constexpr const char *kBadChangeSet = "QX005";     // unknown table or column, bad shape
-inline constexpr const char *kConflict = "QX006";         // row changed meanwhile
-inline constexpr const char *kNoSession = "QX010";        // token missing, unknown or expired
-inline constexpr const char *kTooManyAttempts = "QX011";  // login attempts rate-limited
-inline constexpr const char *kUnavailable = "QX020";      // database cannot be reached
+inline constexpr const char *kCommandRefused = "QX001";  // statement kind not allowed
+inline constexpr const char *kFunctionRefused = "QX002"; // function call not allowed
+inline constexpr const char *kOneStatement = "QX003";    // none or more than one statement
+inline constexpr const char *kEmptyCommand = "QX004";    // no command text for this provider
+inline constexpr const char *kBadChangeSet = "QX005";    // unknown table or column, bad shape
+inline constexpr const char *kConflict = "QX006";        // row changed meanwhile
+inline constexpr const char *kNoSession = "QX010";       // token missing, unknown or expired
+inline constexpr const char *kTooManyAttempts = "QX011"; // login attempts rate-limited
+inline constexpr const char *kUnavailable = "QX020";     // database cannot be reached
 // Raised by the database's ledger guard (tenant migration 0901) for a session's write.
 inline constexpr const char *kOtherSite = "QX021";     // a site-bound session, another site
 inline constexpr const char *kMonthClosed = "QX022";   // a site-bound session, a closed month
@@ -51,13 +52,13 @@ inline constexpr const char *kNoRight = "QX031";          // no menu right for t
 inline constexpr const char *kAdminCheckNeeded = "QX032"; // written only after the admin check
 inline constexpr const char *kPersonalSearch = "QX034"; // personal data searched without the right
 // Limits of the server (Limits.h): what one request or one client may take.
-inline constexpr const char *kBusy = "QX040";            // too many requests or password checks
-inline constexpr const char *kRequestTimeout = "QX041";  // the whole request took too long
-inline constexpr const char *kStalled = "QX042";         // the client stopped taking a read
-inline constexpr const char *kTooLarge = "QX043";        // a value or command text too large
-inline constexpr const char *kNulInValue = "QX044";      // a NUL byte in a text value
-inline constexpr const char *kBadId = "QX045";           // a control character in an id
-inline constexpr const char *kKeyNotUnique = "QX046";    // a change-set key found several rows
+inline constexpr const char *kBusy = "QX040";           // too many requests or password checks
+inline constexpr const char *kRequestTimeout = "QX041"; // the whole request took too long
+inline constexpr const char *kStalled = "QX042";        // the client stopped taking a read
+inline constexpr const char *kTooLarge = "QX043";       // a value or command text too large
+inline constexpr const char *kNulInValue = "QX044";     // a NUL byte in a text value
+inline constexpr const char *kBadId = "QX045";          // a control character in an id
+inline constexpr const char *kKeyNotUnique = "QX046";   // a change-set key found several rows
 } // namespace state
 
 DbException serverError(const char *sqlstate, const std::string &message);
@@ -66,7 +67,12 @@ DbException serverError(const char *sqlstate, const std::string &message);
 // or NULL.
 struct Param
 {
-    enum Kind { Null, Text, Binary } kind = Null;
+    enum Kind
+    {
+        Null,
+        Text,
+        Binary
+    } kind = Null;
     std::string data;
     Oid type = 0;
 
@@ -146,7 +152,7 @@ private:
     bool m_broken = false;
     bool m_pipelined = false;
     bool m_implicit = false; // the pipeline's own transaction, ended by its sync point
-    int m_syncsPending = 0; // sync points sent whose answer has not been read yet
+    int m_syncsPending = 0;  // sync points sent whose answer has not been read yet
 };
 
 // The request's transaction: abandoned (rolled back, session discarded) unless committed.
@@ -239,15 +245,22 @@ private:
     bool m_closed = false;
 };
 
-enum class DbRole { Auth, User, Admin };
+enum class DbRole
+{
+    Auth,
+    User,
+    Admin
+};
 
 // All pools of the process, made on first use: one per database and role.
 class Pools
 {
 public:
-    Pools(std::string host, std::string port, std::map<DbRole, std::string> passwords,
-          int maxSize);
-    Pool &get(const std::string &database, DbRole role);
+    Pools(std::string host, std::string port, std::map<DbRole, std::string> passwords, int maxSize);
+    // The pool of a database and role. With a member, the user and administrator roles are that
+    // member's own logins (memberRoleName), so that no member's commands run under a role that
+    // can see or signal another member's sessions.
+    Pool &get(const std::string &database, DbRole role, const std::string &member = {});
     void closeAll();
 
 private:
@@ -255,8 +268,16 @@ private:
     std::map<DbRole, std::string> m_passwords;
     int m_maxSize;
     std::mutex m_mutex;
-    std::map<std::pair<std::string, DbRole>, std::unique_ptr<Pool>> m_pools;
+    std::map<std::tuple<std::string, DbRole, std::string>, std::unique_ptr<Pool>> m_pools;
 };
+
+// The login role of a member's user or administrator commands: "qxm_<member>_user" or
+// "qxm_<member>_admin", the member id in lower case (hex when it holds anything but letters and
+// digits). Each is a member of qorvanex_user or qorvanex_admin, whose rights it inherits.
+std::string memberRoleName(const std::string &member, DbRole role);
+// The password of a member's role: HMAC-SHA256 of the role's name under the password of the
+// role it belongs to, in hex. The server needs no password per member, and `./qx` sets the same.
+std::string memberRolePassword(const std::string &groupPassword, const std::string &role);
 
 const char *roleName(DbRole role);
 

@@ -273,7 +273,8 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
     batchRows = std::min(batchRows, kMaxBatchRows);
 
     try {
-        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        auto lease =
+            m_backend.pools.get(session->database, roleOf(*session), session->memberId).acquire();
         Connection &conn = *lease;
         m_backend.tableNames.ensureLoaded(session->database, conn);
         m_backend.personalColumns.ensureLoaded(session->database, conn);
@@ -393,7 +394,8 @@ grpc::Status ProviderService::Execute(grpc::ServerContext *context,
                                check.computedColumns.end());
     }
     try {
-        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        auto lease =
+            m_backend.pools.get(session->database, roleOf(*session), session->memberId).acquire();
         m_backend.personalColumns.ensureLoaded(session->database, *lease);
         if (!session->seesPersonalData &&
             m_backend.personalColumns.searchesAny(session->database, computedColumns))
@@ -432,7 +434,8 @@ grpc::Status ProviderService::ApplyUpdates(grpc::ServerContext *context,
     if (!slot)
         return denied;
     try {
-        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        auto lease =
+            m_backend.pools.get(session->database, roleOf(*session), session->memberId).acquire();
         RequestWatch watch(m_backend.watchdog, m_backend.config, context, *lease, log.started());
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));
@@ -477,7 +480,8 @@ grpc::Status ProviderService::ServerDate(grpc::ServerContext *context, const qor
     if (!slot)
         return denied;
     try {
-        auto lease = m_backend.pools.get(session->database, roleOf(*session)).acquire();
+        auto lease =
+            m_backend.pools.get(session->database, roleOf(*session), session->memberId).acquire();
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));
         Result r = lease->exec("select to_char(now(), 'YYYY-MM-DD HH24:MI:SS')");

@@ -56,14 +56,15 @@ grpc::Status rateLimited(RequestLog &log)
 void fillSessionInfo(Backend &backend, const SessionState &s, const std::string &typedUserId,
                      qorvanex::v1::SessionInfo *info)
 {
-    auto lease = backend.pools.get(s.database, s.isAdmin ? DbRole::Admin : DbRole::User).acquire();
+    auto lease = backend.pools.get(s.database, s.isAdmin ? DbRole::Admin : DbRole::User, s.memberId)
+                     .acquire();
     Transaction tx(*lease, backend.config.statementTimeoutMs, identitySettings(backend, s));
-    Result m = lease->exec(
-        "select e.ename, m.mmsid, "
-        "       exists (select 1 from company c where c.member_mid = m.mid), "
-        "       to_char(current_date, 'YYYYMMDD') "
-        "from member m left join enter e on e.member_mid = m.mid where m.mid = $1",
-        {Param::text(s.memberId)});
+    Result m =
+        lease->exec("select e.ename, m.mmsid, "
+                    "       exists (select 1 from company c where c.member_mid = m.mid), "
+                    "       to_char(current_date, 'YYYYMMDD') "
+                    "from member m left join enter e on e.member_mid = m.mid where m.mid = $1",
+                    {Param::text(s.memberId)});
     info->set_member_id(s.memberId);
     info->set_user_id(trimBlanks(typedUserId));
     info->set_is_admin(s.isAdmin);
@@ -75,8 +76,7 @@ void fillSessionInfo(Backend &backend, const SessionState &s, const std::string 
     }
     if (s.isAdmin) {
         info->set_user_name("관리자");
-    }
-    else {
+    } else {
         const char *sql =
             info->has_business_units()
                 ? "select t.puname, t.puscode, t.pcomcode, t.ppuse, sc.sname, sc.comname "
@@ -211,8 +211,7 @@ grpc::Status SessionService::Login(grpc::ServerContext *context,
             if (!verify(m_backend, pupwHash, req->user_password()))
                 return failed(LoginResponse::WRONG_USER_PASSWORD, "wrong-user-password");
             session.userId = puid;
-        }
-        else {
+        } else {
             const std::string typedId = trimBlanks(req->user_id());
             if (mmsid.empty() || mmsid != typedId ||
                 !verify(m_backend, mmspwHash, upperAscii(trimBlanks(req->user_password()))))
@@ -274,7 +273,8 @@ grpc::Status SessionService::KeepAlive(grpc::ServerContext *context, const qorva
         return denied;
     try {
         auto lease = m_backend.pools
-                         .get(session->database, session->isAdmin ? DbRole::Admin : DbRole::User)
+                         .get(session->database, session->isAdmin ? DbRole::Admin : DbRole::User,
+                              session->memberId)
                          .acquire();
         Transaction tx(*lease, m_backend.config.statementTimeoutMs,
                        identitySettings(m_backend, *session));

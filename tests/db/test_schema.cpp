@@ -425,10 +425,44 @@ TEST_F(RoleAccess, LoginRolesAreSeparateNonInheritingLogins)
                            " from pg_roles where rolname like 'qorvanex\\_%'"),
               "qorvanex_admin:truefalsefalsefalsefalse,qorvanex_auth:truefalsefalsefalsefalse,"
               "qorvanex_user:truefalsefalsefalsefalse");
-    EXPECT_EQ(
-        super.scalar("select count(*) from pg_auth_members am join pg_roles r"
-                     " on r.oid in (am.roleid, am.member) where r.rolname like 'qorvanex\\_%'"),
-        "0");
+    // The only memberships are the members' own logins in the group of their kind.
+    EXPECT_EQ(super.scalar(
+                  "select count(*) from pg_auth_members am"
+                  " join pg_roles g on g.oid = am.roleid join pg_roles u on u.oid = am.member"
+                  " where (g.rolname like 'qorvanex\\_%' or u.rolname like 'qorvanex\\_%')"
+                  " and not (u.rolname like 'qxm\\_%\\_user' and g.rolname = 'qorvanex_user')"
+                  " and not (u.rolname like 'qxm\\_%\\_admin' and g.rolname = 'qorvanex_admin')"),
+              "0");
+    EXPECT_EQ(super.scalar("select count(*) from pg_roles where rolname like 'qxm\\_%' and"
+                           " (rolsuper or rolcreaterole or rolcreatedb or rolbypassrls)"),
+              "0");
+}
+
+// Each member's commands run under a login of their own: one member's session cannot see what
+// another member's session runs, nor cancel or end it.
+TEST_F(RoleAccess, MembersCannotSeeOrSignalEachOthersSessions)
+{
+    PgConn super(s_db->dsn());
+    const auto cluster = qx::test::PgCluster::fromEnv();
+    auto login = [&](const std::string &member) {
+        const std::string role =
+            super.scalar("select qx_guard.member_role_name('" + member + "', 'user')");
+        const std::string password = super.scalar(
+            "select encode(qx_guard.hmac(convert_to('" + role + "', 'UTF8'), convert_to('" +
+            qx::test::rolePassword("qorvanex_user") + "', 'UTF8'), 'sha256'), 'hex')");
+        return std::make_unique<PgConn>(cluster.dsnAs(s_db->name(), role, password));
+    };
+    auto demo = login("QVDEMO");
+    auto second = login("QVSECOND");
+    const std::string pid = demo->scalar("select pg_backend_pid()::text");
+    EXPECT_EQ(second->scalar("select coalesce(query, '<none>') from pg_stat_activity"
+                             " where pid = " +
+                             pid),
+              "<insufficient privilege>");
+    EXPECT_EQ(sqlStateOf(*second, "select pg_cancel_backend(" + pid + ")"), kInsufficientPrivilege);
+    EXPECT_EQ(sqlStateOf(*second, "select pg_terminate_backend(" + pid + ")"),
+              kInsufficientPrivilege);
+    EXPECT_EQ(demo->scalar("select 'still here'"), "still here");
 }
 
 TEST_F(RoleAccess, PasswordColumnsHoldOnlyTheMask)

@@ -83,7 +83,7 @@ bool lockWaiters(qx::db::PgConn &db, const std::string &database, int count)
     for (int i = 0; i < 600; ++i) {
         const std::string n = db.scalar(
             "select count(*) from pg_stat_activity where datname = $1 "
-            "and wait_event_type = 'Lock' and usename in ('qorvanex_user', 'qorvanex_admin')",
+            "and wait_event_type = 'Lock' and usename like 'qxm\\_%'",
             {database});
         if (n == std::to_string(count))
             return true;
@@ -807,7 +807,8 @@ TEST(LimitsDatabase, TemporaryFilesPerQueryAreCapped)
     DemoServers servers;
     auto db = servers.super();
     // Both command roles carry a bound of their own, which they cannot raise.
-    for (const char *role : {"qorvanex_user", "qorvanex_admin"})
+    for (const char *role :
+         {"qorvanex_user", "qorvanex_admin", "qxm_qvdemo_user", "qxm_qvdemo_admin"})
         EXPECT_EQ(db->scalar("select c from pg_db_role_setting s join pg_roles r "
                              "on r.oid = s.setrole, unnest(s.setconfig) c "
                              "where s.setdatabase = 0 and r.rolname = $1 "
@@ -817,7 +818,7 @@ TEST(LimitsDatabase, TemporaryFilesPerQueryAreCapped)
             << role;
     // A query over the bound (lowered for this test's own database, which takes the setting
     // away again when it is dropped) is stopped with a message, and the server goes on.
-    db->exec("alter role qorvanex_user in database " + servers.demo.name() +
+    db->exec("alter role qxm_qvdemo_user in database " + servers.demo.name() +
              " set temp_file_limit = '1MB'");
     ServerClient user = loggedIn(*servers.tenant);
     auto big = user.read("select count(*) from (select g from generate_series(1, 2000000) g "

@@ -49,8 +49,11 @@ begin
         from pg_auth_members am
         join pg_roles g on g.oid = am.roleid
         join pg_roles u on u.oid = am.member
-        where g.rolname in ('qorvanex_auth', 'qorvanex_user', 'qorvanex_admin')
-           or u.rolname in ('qorvanex_auth', 'qorvanex_user', 'qorvanex_admin')
+        where (g.rolname in ('qorvanex_auth', 'qorvanex_user', 'qorvanex_admin')
+               or u.rolname in ('qorvanex_auth', 'qorvanex_user', 'qorvanex_admin'))
+          -- the members' own logins in the group of their kind (migration 0907)
+          and not (u.rolname like 'qxm\_%\_user' and g.rolname = 'qorvanex_user')
+          and not (u.rolname like 'qxm\_%\_admin' and g.rolname = 'qorvanex_admin')
     loop
         execute format('revoke %I from %I cascade', m.grp, m.usr);
     end loop;

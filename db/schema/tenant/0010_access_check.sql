@@ -29,7 +29,10 @@ begin
     from pg_auth_members am
     join pg_roles g on g.oid = am.roleid
     join pg_roles u on u.oid = am.member
-    where g.rolname like 'qorvanex\_%' or u.rolname like 'qorvanex\_%';
+    where (g.rolname like 'qorvanex\_%' or u.rolname like 'qorvanex\_%')
+      -- the members' own logins in the group of their kind (migration 0907)
+      and not (u.rolname like 'qxm\_%\_user' and g.rolname = 'qorvanex_user')
+      and not (u.rolname like 'qxm\_%\_admin' and g.rolname = 'qorvanex_admin');
     if bad is not null then
         raise exception 'login roles must not inherit from each other: %', bad;
     end if;
