@@ -251,8 +251,24 @@ double lockReadsPerSecond(const std::string &address, int sessions, int duration
     return double(total) / elapsed;
 }
 
+// The identity the server binds to a head-office request (PARKJS), signed with the database's
+// key, as libpq options: the peers then run under the database's rules exactly as the server's
+// requests do (row policies, rights), which is what makes them the same query.
+std::string identityOptions(const std::string &dsn)
+{
+    qx::db::PgConn super(dsn);
+    const std::string payload =
+        "{\"m\":\"QVDEMO\",\"p\":\"PARKJS\",\"s\":\"\",\"a\":\"0\",\"u\":\"0\",\"t\":" +
+        super.scalar("select extract(epoch from now())::bigint::text") + "}";
+    const std::string sig = super.scalar(
+        "select encode(qx_guard.hmac(convert_to($1, 'UTF8'), key, 'sha256'), 'hex') "
+        "from qx_guard.identity_key",
+        {payload});
+    return "-c qx.identity=" + payload + " -c qx.identity_sig=" + sig;
+}
+
 double pgbenchReadsPerSecond(const qx::test::PgCluster &pg, const std::string &db, int clients,
-                             int duration)
+                             int duration, const std::string &options)
 {
     char scriptPath[] = "/tmp/qx-bench-lock-XXXXXX";
     int fd = mkstemp(scriptPath);
@@ -264,7 +280,8 @@ double pgbenchReadsPerSecond(const qx::test::PgCluster &pg, const std::string &d
     close(fd);
     const std::string user = "qorvanex_user";
     const std::string command =
-        "PGPASSWORD='" + qx::test::rolePassword(user) + "' " QX_PGBENCH " -n -M extended -h " +
+        "PGOPTIONS='" + options + "' PGPASSWORD='" + qx::test::rolePassword(user) +
+        "' " QX_PGBENCH " -n -M extended -h " +
         pg.host + " -p " + pg.port + " -U " + user + " -c " + std::to_string(clients) +
         " -j 2 -T " + std::to_string(duration) + " -f " + scriptPath + " " + db + " 2>/dev/null";
     FILE *out = popen(command.c_str(), "r");
@@ -299,10 +316,14 @@ int main(int argc, char **argv)
         qx::test::ServerProcess::tenant({{kMember, db.name()}});
     options.settings["login_burst"] = std::to_string(sessions + 10);
     options.settings["pool_size"] = std::to_string(sessions);
+    // The sessions all log in at once before the timing starts: let their password checks queue.
+    options.settings["password_check_wait"] = "120s";
+    options.settings["requests_per_member"] = std::to_string(std::max(32, sessions + 4));
     qx::test::ServerProcess server(options);
     const qx::test::PgCluster pg = qx::test::PgCluster::fromEnv();
     const std::string userDsn =
-        pg.dsnAs(db.name(), "qorvanex_user", qx::test::rolePassword("qorvanex_user"));
+        pg.dsnAs(db.name(), "qorvanex_user", qx::test::rolePassword("qorvanex_user")) +
+        " options='" + identityOptions(db.dsn()) + "'";
 
     std::printf("(a) %d advance-fund lines of one site, cash-book read, median of %d\n", rows,
                 repeats);
@@ -353,7 +374,8 @@ int main(int argc, char **argv)
 
     std::printf("(b) month-lock reads, %d sessions, %d s each\n", sessions, duration);
     const double ours = lockReadsPerSecond(server.address(), sessions, duration);
-    const double peer = pgbenchReadsPerSecond(pg, db.name(), sessions, duration);
+    const double peer =
+        pgbenchReadsPerSecond(pg, db.name(), sessions, duration, identityOptions(db.dsn()));
     std::printf("    server, RecordSet.open     %10.0f reads/s\n", ours);
     std::printf("    pgbench -M extended        %10.0f reads/s   ratio %.2f of pgbench\n", peer,
                 peer > 0 ? ours / peer : 0.0);

@@ -118,6 +118,11 @@ declare
     image constant jsonb := to_jsonb(new);
     taken boolean;
 begin
+    -- Tools and migrations read past the row policies and get PostgreSQL's own detail; the
+    -- large loads of the demo and benchmark data must not pay a lookup per row.
+    if qx_guard.me() is null then
+        return new;
+    end if;
     select key_columns into keys from table_key where table_name = tg_table_name;
     if coalesce(cardinality(keys), 0) = 0 then
         return new;
