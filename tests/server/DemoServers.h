@@ -7,7 +7,10 @@
 #include "ServerClient.h"
 #include "ServerProcess.h"
 
+#include <map>
 #include <memory>
+#include <stdexcept>
+#include <string>
 
 namespace qx::test {
 
@@ -47,6 +50,27 @@ struct DemoServers
     TestDatabase demo, second;
     std::unique_ptr<TestDatabase> baseDb;
     std::unique_ptr<ServerProcess> base, tenant;
+};
+
+// Demo users of QVDEMO logged in once for a whole suite, each on a client of their own:
+// "ADMIN" logs in as the member's administrator, every other name as that user.
+struct DemoLogins
+{
+    DemoLogins(const DemoServers &servers, std::initializer_list<const char *> users)
+    {
+        for (const char *user : users) {
+            auto c = std::make_unique<ServerClient>(servers.tenant->address());
+            const bool admin = std::string(user) == "ADMIN";
+            const auto outcome =
+                c->login(kDemo, kDemoPw, user, admin ? kAdminPw : kUserPw).outcome();
+            if (outcome != (admin ? pb::LoginResponse::OK_ADMIN : pb::LoginResponse::OK_USER))
+                throw std::runtime_error(std::string("demo login failed: ") + user);
+            clients[user] = std::move(c);
+        }
+    }
+    ServerClient &as(const std::string &user) const { return *clients.at(user); }
+
+    std::map<std::string, std::unique_ptr<ServerClient>> clients;
 };
 
 } // namespace qx::test

@@ -26,25 +26,16 @@ protected:
     static void SetUpTestSuite()
     {
         servers = new DemoServers();
-        for (const char *user : {"LEESH", "HANJH", "PARKJS", "CHOIMJ", "ADMIN"}) {
-            auto *c = new ServerClient(servers->tenant->address());
-            const bool admin = std::string(user) == "ADMIN";
-            ASSERT_EQ(c->login(kDemo, kDemoPw, user, admin ? kAdminPw : kUserPw).outcome(),
-                      admin ? LoginResponse::OK_ADMIN : LoginResponse::OK_USER)
-                << user;
-            clients[user] = c;
-        }
+        logins = new DemoLogins(*servers, {"LEESH", "HANJH", "PARKJS", "CHOIMJ", "ADMIN"});
         db = servers->super().release();
     }
     static void TearDownTestSuite()
     {
-        for (auto &[user, c] : clients)
-            delete c;
-        clients.clear();
+        delete logins;
         delete db;
         delete servers;
     }
-    static ServerClient &as(const std::string &user) { return *clients.at(user); }
+    static ServerClient &as(const std::string &user) { return logins->as(user); }
 
     // A fingerprint of every business table the attacks aim at.
     static std::string fingerprint()
@@ -60,11 +51,11 @@ protected:
     }
 
     static DemoServers *servers;
-    static std::map<std::string, ServerClient *> clients;
+    static DemoLogins *logins;
     static qx::db::PgConn *db;
 };
 DemoServers *Attacks::servers = nullptr;
-std::map<std::string, ServerClient *> Attacks::clients;
+DemoLogins *Attacks::logins = nullptr;
 qx::db::PgConn *Attacks::db = nullptr;
 
 struct Attack

@@ -175,26 +175,17 @@ protected:
     static void SetUpTestSuite()
     {
         servers = new DemoServers();
-        for (const char *user : {"LEESH", "HANJH", "PARKJS", "ADMIN"}) {
-            auto *c = new ServerClient(servers->tenant->address());
-            const bool admin = std::string(user) == "ADMIN";
-            ASSERT_EQ(c->login(kDemo, kDemoPw, user, admin ? kAdminPw : kUserPw).outcome(),
-                      admin ? LoginResponse::OK_ADMIN : LoginResponse::OK_USER)
-                << user;
-            clients[user] = c;
-        }
+        logins = new DemoLogins(*servers, {"LEESH", "HANJH", "PARKJS", "ADMIN"});
         db = servers->super().release();
     }
     static void TearDownTestSuite()
     {
-        for (auto &[user, c] : clients)
-            delete c;
-        clients.clear();
+        delete logins;
         delete db;
         delete servers;
     }
 
-    static ServerClient &as(const std::string &user) { return *clients.at(user); }
+    static ServerClient &as(const std::string &user) { return logins->as(user); }
 
     // Every case gets line numbers and months of its own, so that the cases of the shared
     // database never meet.
@@ -235,12 +226,12 @@ protected:
     }
 
     static DemoServers *servers;
-    static std::map<std::string, ServerClient *> clients;
+    static DemoLogins *logins;
     static qx::db::PgConn *db;
     static int s_seq, s_year;
 };
 DemoServers *Enforcement::servers = nullptr;
-std::map<std::string, ServerClient *> Enforcement::clients;
+DemoLogins *Enforcement::logins = nullptr;
 qx::db::PgConn *Enforcement::db = nullptr;
 int Enforcement::s_seq = 5000;
 int Enforcement::s_year = 0;
