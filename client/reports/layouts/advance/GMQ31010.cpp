@@ -165,9 +165,7 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
     L.title = QStringLiteral("전도금 출납관리");
     L.page.paper = Paper::A4;
     L.page.orientation = Orientation::Portrait;
-    L.data = arguments.data;
-    L.sources = arguments.sources;
-    L.params = arguments.params;
+    L.bind(arguments);
 
     L.columnSets = {{QString(),
                      {{colDate, ColumnKind::Date},

@@ -129,9 +129,7 @@ ReportLayout TfrmGMQ11010::create(const ReportArguments &arguments)
     L.title = title;
     L.page.paper = Paper::A4;
     L.page.orientation = Orientation::Landscape;
-    L.data = arguments.data;
-    L.sources = arguments.sources;
-    L.params = arguments.params;
+    L.bind(arguments);
 
     L.columnSets = {{QString(),
                      {{colName1, ColumnKind::Name},
