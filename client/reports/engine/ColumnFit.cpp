@@ -21,6 +21,14 @@ qreal maximumOf(const Column &c)
     return c.maxWidth > 0 ? c.maxWidth : columnKindMaximum(c.kind);
 }
 
+qreal widthAt(const QString &text, FontSpec font, qreal scale, qreal measured)
+{
+    if (text.isEmpty() || qFuzzyCompare(scale, 1.0))
+        return measured;
+    font.size *= scale;
+    return TextMeasurer::instance().width(font, text);
+}
+
 // What each column prints at the given font, padding included, within its kind's limits.
 QList<qreal> naturalWidths(const ColumnSet &set, const QHash<QString, ColumnNeed> &needs,
                            qreal scale)
@@ -28,7 +36,9 @@ QList<qreal> naturalWidths(const ColumnSet &set, const QHash<QString, ColumnNeed
     QList<qreal> natural;
     for (const Column &c : set.columns) {
         const ColumnNeed need = needs.value(c.id);
-        qreal w = std::max(need.data, need.token) * scale + 2 * cellPadding;
+        qreal w = std::max(widthAt(need.dataText, need.dataFont, scale, need.data),
+                           widthAt(need.tokenText, need.tokenFont, scale, need.token)) +
+                  2 * cellPadding;
         w = std::max(w, minimumOf(c));
         if (maximumOf(c) > 0 && !isNumericColumn(c.kind))
             w = std::min(w, std::max(maximumOf(c), minimumOf(c)));

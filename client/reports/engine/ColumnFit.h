@@ -12,11 +12,17 @@ namespace qx::reports {
 
 Q_DECLARE_LOGGING_CATEGORY(lcReports)
 
-// What the measuring run found a column prints.
+// What the measuring run found a column prints, at the page's font size. The widest texts are
+// kept as well: glyph widths do not shrink in proportion to the size, so a smaller table font
+// measures them again.
 struct ColumnNeed
 {
     qreal data = 0;  // widest single-line value
     qreal token = 0; // widest word of a caption
+    QString dataText;
+    QString tokenText;
+    FontSpec dataFont;
+    FontSpec tokenFont;
 };
 
 constexpr qreal cellPadding = 0.8; // mm left and right of a cell's text

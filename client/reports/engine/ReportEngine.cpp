@@ -82,26 +82,6 @@ ValueKind valueKind(const QVariant &value, FieldType type)
     return ValueKind::Text;
 }
 
-qreal widestParagraph(TextMeasurer &m, const FontSpec &font, const QString &text)
-{
-    if (!text.contains(u'\r') && !text.contains(u'\n'))
-        return m.width(font, text);
-    qreal w = 0;
-    for (const QString &p : TextMeasurer::paragraphs(text))
-        w = std::max(w, m.width(font, p));
-    return w;
-}
-
-qreal widestToken(TextMeasurer &m, const FontSpec &font, const QString &text)
-{
-    qreal w = 0;
-    for (const QString &p : TextMeasurer::paragraphs(text)) {
-        for (const QString &token : p.split(u' ', Qt::SkipEmptyParts))
-            w = std::max(w, m.width(font, token));
-    }
-    return w;
-}
-
 // A value as an element prints it, and what the value rules need to know of it.
 struct CellValue
 {
@@ -605,10 +585,34 @@ void ReportEngine::Runner::measureCell(const Band &band, const Element &e, const
     if (e.fontSize <= 0)
         f.size = L.page.font.size;
     ColumnNeed &need = needs[set->id][e.column];
-    if (e.kind == ElementKind::Label && !hookText)
-        need.token = std::max(need.token, widestToken(m_measurer, f, text));
-    else
-        need.data = std::max(need.data, widestParagraph(m_measurer, f, text));
+    if (e.kind == ElementKind::Label && !hookText) {
+        for (const QString &p : TextMeasurer::paragraphs(text)) {
+            for (const QString &token : p.split(u' ', Qt::SkipEmptyParts)) {
+                const qreal w = m_measurer.width(f, token);
+                if (w > need.token) {
+                    need.token = w;
+                    need.tokenText = token;
+                    need.tokenFont = f;
+                }
+            }
+        }
+    } else {
+        auto widen = [&](const QString &paragraph) {
+            const qreal w = m_measurer.width(f, paragraph);
+            if (w > need.data) {
+                need.data = w;
+                need.dataText = paragraph;
+                need.dataFont = f;
+            }
+        };
+        // Most values are one line; they are measured as they stand, for every row.
+        if (!text.contains(u'\r') && !text.contains(u'\n')) {
+            widen(text);
+        } else {
+            for (const QString &p : TextMeasurer::paragraphs(text))
+                widen(p);
+        }
+    }
 }
 
 qreal ReportEngine::Runner::buildCells(const Band &band, int b, BandContext &ctx,
@@ -618,15 +622,17 @@ qreal ReportEngine::Runner::buildCells(const Band &band, int b, BandContext &ctx
     qreal tableRow = lineUnit;
     bool table = false;
     qreal stretched = band.height;
+    const ColumnSetGeometry *bandSet = geometry(band.columnSet);
+    const ColumnSet *bandColumnSet = columnSetOf(band.columnSet);
 
     for (int e = 0; e < band.elements.size(); ++e) {
         const Element &el = band.elements.at(e);
         ElementState &state = m_state[b][e];
         if (!state.visible)
             continue;
-        const QString &setId = el.columnSet.isEmpty() ? band.columnSet : el.columnSet;
-        const ColumnSetGeometry *set = geometry(setId);
-        const ColumnSet *columnSet = columnSetOf(setId);
+        const bool ownSet = !el.columnSet.isEmpty();
+        const ColumnSetGeometry *set = ownSet ? geometry(el.columnSet) : bandSet;
+        const ColumnSet *columnSet = ownSet ? columnSetOf(el.columnSet) : bandColumnSet;
 
         Cell cell;
         cell.element = e;
