@@ -1,6 +1,7 @@
 #include "PromptScript.h"
 #include "ReportEngine.h"
 #include "ReportFormat.h"
+#include "ReportPainter.h"
 #include "ReportTestSupport.h"
 #include "ShowReport.h"
 #include "Sql.h"
@@ -437,6 +438,8 @@ void TestReportRules::pageGroupTitlesAndFields()
             wide->rect.width() - 2 * wide->padding + 0.01);
     QCOMPARE(model.pages.at(0).find(QStringLiteral("qrlH1"))->rect,
              model.pages.at(1).find(QStringLiteral("qrlH1"))->rect);
+    QVERIFY(ReportPainter::writePdf(model,
+                                    QDir(outputDir()).filePath(QStringLiteral("page-groups.pdf"))));
 }
 
 void TestReportRules::layersWithTheirOwnColumnSets()
@@ -561,6 +564,8 @@ void TestReportRules::layersWithTheirOwnColumnSets()
         }
         QVERIFY(longName);
         QCOMPARE(longName->lines.size(), 1);
+        QVERIFY(ReportPainter::writePdf(model,
+                                        QDir(outputDir()).filePath(QStringLiteral("layers.pdf"))));
     }
 }
 
