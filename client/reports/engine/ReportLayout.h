@@ -377,10 +377,10 @@ enum class BandKind
     PageHeader,
     Title,        // once, on the first page under the page header
     ColumnHeader, // on every page under the page header, while switched on
-    GroupHeader,
+    GroupHeader, // also a sub-detail's header
     Detail,
     SubDetail,
-    GroupFooter, // also a sub-detail's header and footer
+    GroupFooter, // also a sub-detail's footer
     Summary,
     PageFooter,
 };
@@ -569,8 +569,9 @@ struct ReportHooks
     // Once, before the engine lays the report out: a layout that reads its own rows reads them
     // here (see ReportDataAccess.h). False: there is nothing to print.
     std::function<bool(ReportPreparation &)> prepare;
-    // Before each run of the layout; the engine runs a layout twice (measuring, then placing),
-    // so state such as a running balance is set up here, not when the layout is built.
+    // Before each run of the layout (the engine runs it twice: measuring, then placing). State
+    // a hook keeps for itself starts here; a balance is better a RunningTotal, which the engine
+    // starts itself.
     std::function<void(const ReportLayout &)> beforeReport;
     QHash<QString, BandHook> beforeBand; // by band name
     QHash<QString, BandHook> afterBand;
