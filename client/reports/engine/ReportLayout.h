@@ -377,7 +377,7 @@ enum class BandKind
     PageHeader,
     Title,        // once, on the first page under the page header
     ColumnHeader, // on every page under the page header, while switched on
-    GroupHeader, // also a sub-detail's header
+    GroupHeader,  // also a sub-detail's header
     Detail,
     SubDetail,
     GroupFooter, // also a sub-detail's footer
