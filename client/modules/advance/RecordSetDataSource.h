@@ -1,14 +1,9 @@
 #pragma once
 
-// The rows a report prints, taken from a window's record set at the moment the preview asks:
-// in the order and filter in force, with the record set's field names and kinds. A snapshot,
-// so that the preview keeps what it was shown even when the window reads again underneath it.
+// The rows a report prints, taken from a window's record set: the report frame's one snapshot
+// (reports/frame/RecordSetSnapshot.h), under the name the advance windows call it by.
 
-#include "ReportDataSource.h"
-
-namespace qx::data {
-class RecordSet;
-}
+#include "RecordSetSnapshot.h"
 
 namespace qx::modules {
 

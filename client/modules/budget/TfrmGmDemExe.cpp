@@ -9,8 +9,8 @@
 #include "PrintPanel.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
+#include "RecordSetSnapshot.h"
 #include "Remote.h"
-#include "ReportDataSource.h"
 #include "Session.h"
 #include "SiteSelector.h"
 #include "SubtotalRows.h"
@@ -137,29 +137,6 @@ QString linesSelect(TfrmGmDemExe::Order order)
                "coalesce(d.dekumk, 0)::numeric dekumksum, "
                "coalesce(d.debkumk, 0)::numeric debkumksum, ") +
            team + QStringLiteral(" from gmdemexe") + join();
-}
-
-// What the report prints: the rows as they are on screen, frozen for the preview.
-reports::DataSourcePtr snapshotOf(const RecordSet &rs)
-{
-    QList<reports::MemoryDataSource::Field> fields;
-    for (int i = 0; i < rs.fieldCount(); ++i) {
-        const data::FieldDef &def = rs.fieldDef(i);
-        const bool number = def.type == data::FieldType::Numeric ||
-                            def.type == data::FieldType::Integer ||
-                            def.type == data::FieldType::Float;
-        fields << reports::MemoryDataSource::Field{
-            def.name, number ? reports::FieldType::Number : reports::FieldType::Text};
-    }
-    auto source = std::make_shared<reports::MemoryDataSource>(fields);
-    for (int row = 0; row < rs.recordCount(); ++row) {
-        const data::Record record = rs.record(row);
-        QVariantList values;
-        for (const auto &f : std::as_const(fields))
-            values << record.value(f.first);
-        source->addRow(values);
-    }
-    return source;
 }
 
 } // namespace
@@ -605,7 +582,7 @@ reports::GMQ11010Context TfrmGmDemExe::reportContext() const
     reports::GMQ11010Context c;
     c.siteCode = site->siteCode();
     c.siteName = site->siteName();
-    c.lines = snapshotOf(*cdsGmDemExe);
+    c.lines = reports::SnapshotOf(*cdsGmDemExe);
     return c;
 }
 

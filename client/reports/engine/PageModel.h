@@ -48,6 +48,8 @@ struct PageItem
     QColor pen = Qt::black;
     qreal penWidth = 0; // mm; 0 = no outline
 
+    int across = -1; // the part of a table printed across pages it belongs to; -1 = every part
+
     QString text() const { return lines.join(u'\n'); }
 };
 
@@ -62,6 +64,7 @@ struct PlacedBand
 struct Page
 {
     int number = 0;          // from 1
+    int across = 0;          // a table printed across pages: which part of it, from 0
     QList<PageItem> items;   // in painting order
     QList<PlacedBand> bands; // in placing order
 

@@ -20,6 +20,23 @@ Element &Element::placePx(qreal x, qreal y, qreal w, qreal h)
     return *this;
 }
 
+Element &Element::firstOfRun(const QString &keyField, bool restartOnNewPage)
+{
+    return firstOfRun([keyField](const BandContext &c) { return QVariant(c.text(keyField)); },
+                      restartOnNewPage);
+}
+
+RowTest fieldStartsWith(const QString &fieldName, const QString &prefix)
+{
+    return
+        [fieldName, prefix](const BandContext &c) { return c.text(fieldName).startsWith(prefix); };
+}
+
+RowTest fieldEquals(const QString &fieldName, const QString &text)
+{
+    return [fieldName, text](const BandContext &c) { return c.text(fieldName) == text; };
+}
+
 Element label(const QString &text)
 {
     Element e;
@@ -132,6 +149,14 @@ Element printDate()
     return e;
 }
 
+Element runningTotal(const QString &name, const QString &mask)
+{
+    Element e = expression(
+        [name](const BandContext &c) { return QVariant::fromValue(c.running(name)); }, mask);
+    e.name = name;
+    return e;
+}
+
 Element *Band::element(const QString &elementName)
 {
     for (Element &e : elements) {
@@ -170,6 +195,12 @@ Decimal BandContext::number(const QString &name) const
 QVariant BandContext::param(const QString &name) const
 {
     return m_run.layout().params.value(name);
+}
+
+QVariant BandContext::lookup(const QString &source, const QString &fieldName,
+                             const QStringList &keysThere, const QStringList &keysHere) const
+{
+    return m_run.lookupValue(SourceLookup{source, keysThere, keysHere}, *this, fieldName);
 }
 
 void BandContext::setText(const QString &element, const QString &text)
@@ -236,6 +267,14 @@ const ColumnSet *ReportLayout::columnSet(const QString &id) const
             return &set;
     }
     return nullptr;
+}
+
+void ReportLayout::bind(const ReportArguments &arguments)
+{
+    data = arguments.data;
+    sources = arguments.sources;
+    params = arguments.params;
+    access = arguments.access;
 }
 
 DataSourcePtr ReportLayout::source(const QString &name) const

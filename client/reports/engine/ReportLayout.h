@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Decimal.h"
+#include "ReportDataAccess.h"
 #include "ReportDataSource.h"
 #include "ReportFonts.h"
 
@@ -13,6 +14,7 @@
 #include <QVariant>
 
 #include <functional>
+#include <memory>
 
 namespace qx::reports {
 
@@ -80,16 +82,69 @@ struct Column
     qreal weight = 1;   // share of spare width among Name and Text columns
     qreal minWidth = 0; // mm; 0 = the kind's minimum
     qreal maxWidth = 0; // mm; 0 = the kind's maximum
+    // A table printed across pages repeats this column (a site or company name) at the left of
+    // every page, so each page can be read on its own.
+    bool repeated = false;
+
+    Column &repeatedOnEveryPage()
+    {
+        repeated = true;
+        return *this;
+    }
 };
+
+// What the engine does with a table wider than the paper once names and remarks are as narrow
+// as they may be.
+enum class TableOverflow
+{
+    ShrinkFont,  // a smaller font, down to the set's smallest; past that, across pages
+    AcrossPages, // the page's font; the columns go on to further pages, left to right
+};
+
+// The smallest font any table is set in, whatever a layout asks.
+constexpr qreal smallestTableFont = 6;
 
 struct ColumnSet
 {
     QString id;
     QList<Column> columns;
+    TableOverflow overflow = TableOverflow::ShrinkFont;
+    qreal smallestFont = 0; // pt; 0 = 7 on A4 and 6.5 on A3; never below smallestTableFont
 };
 
 class BandContext;
 using ValueFunction = std::function<QVariant(const BandContext &)>;
+// A condition on one printing instance of a band: its row, the window's values, the run.
+using RowTest = std::function<bool(const BandContext &)>;
+
+// The usual conditions of the print-time rules.
+RowTest fieldStartsWith(const QString &fieldName, const QString &prefix);
+RowTest fieldEquals(const QString &fieldName, const QString &text);
+
+// A Field element that reads another source: the row whose key fields (keysThere) hold the
+// values of the band row's key fields (keysHere), compared as texts; without keys, the first
+// row (a site row, a totals row). No matching row prints nothing.
+struct SourceLookup
+{
+    QString source;
+    QStringList keysThere;
+    QStringList keysHere;
+};
+
+// Which instance of a group has just started, out of how many in the report.
+struct GroupPosition
+{
+    int ordinal = 0; // from 1
+    int count = 0;
+    QVariant key;
+};
+using GroupText = std::function<QString(const GroupPosition &)>;
+
+struct ColourRule
+{
+    RowTest when;
+    QColor color;
+};
 
 enum class ElementKind
 {
@@ -142,6 +197,25 @@ struct Element
     QColor fill;
     QColor pen = Qt::black;
     qreal penWidth = 0.2; // mm
+
+    QString columnSet; // the column set of this element's layer; empty = the band's
+    QStringList tags;  // layers it belongs to, switched by ReportLayout::layerSwitches
+    SourceLookup lookup;
+    // The rectangle reaches the band's bottom (less the inset), however tall the band grows: a
+    // memo and its frame in a band that takes the rest of the page.
+    bool toBandBottom = false;
+    qreal bottomInset = 0;
+
+    // Print-time rules. The engine evaluates them for every instance and starts every run
+    // afresh, so a layout states them once and never resets anything itself.
+    QList<ColourRule> colourRules;  // the text colour of the first rule that holds
+    QColor negativeColor;           // valid: a negative value prints in it
+    bool blankZero = false;         // a value of zero prints nothing
+    ValueFunction runKey;           // prints only on the first of consecutive equal keys;
+    bool runRestartsOnPage = false; // ... and again at the top of a page
+    QString perGroup;               // the group whose every start sets groupText and groupField
+    GroupText groupText;            // the caption for that instance of the group
+    GroupText groupField;           // the field a Field element reads for it; empty = a blank cell
 
     Element &named(const QString &n)
     {
@@ -220,6 +294,66 @@ struct Element
         visible = false;
         return *this;
     }
+    Element &inSet(const QString &columnSetId)
+    {
+        columnSet = columnSetId;
+        return *this;
+    }
+    Element &tagged(const QString &tag)
+    {
+        tags << tag;
+        return *this;
+    }
+    Element &from(const QString &source, const QStringList &keysThere = {},
+                  const QStringList &keysHere = {})
+    {
+        lookup = SourceLookup{source, keysThere, keysHere};
+        return *this;
+    }
+    Element &reachingBandBottom(qreal inset = 0)
+    {
+        toBandBottom = true;
+        bottomInset = inset;
+        return *this;
+    }
+    Element &colouredWhen(RowTest when, const QColor &c)
+    {
+        colourRules << ColourRule{std::move(when), c};
+        return *this;
+    }
+    Element &redWhenNegative()
+    {
+        negativeColor = Qt::red;
+        return *this;
+    }
+    Element &blankWhenZero()
+    {
+        blankZero = true;
+        return *this;
+    }
+    // Prints only when the key differs from the previous printed instance of the band; a group
+    // break starts a new run.
+    Element &firstOfRun(const QString &keyField, bool restartOnNewPage = false);
+    Element &firstOfRun(ValueFunction key, bool restartOnNewPage = false)
+    {
+        runKey = std::move(key);
+        runRestartsOnPage = restartOnNewPage;
+        return *this;
+    }
+    // Caption or field chosen at every start of the group: the titles of the period columns of
+    // a page group, "소계" on every page group but the last.
+    Element &titledPerGroup(const QString &group, GroupText text)
+    {
+        perGroup = group;
+        groupText = std::move(text);
+        return *this;
+    }
+    Element &boundPerGroup(const QString &group, GroupText fieldName)
+    {
+        perGroup = group;
+        groupField = std::move(fieldName);
+        return *this;
+    }
 };
 
 Element label(const QString &text);
@@ -234,16 +368,19 @@ Element memo(const QString &fieldName);
 Element memoOf(ValueFunction value);
 Element pageNumber();
 Element printDate();
+// The current value of a running total (ReportLayout::runningTotals), the band's own step
+// included.
+Element runningTotal(const QString &name, const QString &mask = QString());
 
 enum class BandKind
 {
     PageHeader,
     Title,        // once, on the first page under the page header
     ColumnHeader, // on every page under the page header, while switched on
-    GroupHeader,
+    GroupHeader,  // also a sub-detail's header
     Detail,
     SubDetail,
-    GroupFooter,
+    GroupFooter, // also a sub-detail's footer
     Summary,
     PageFooter,
 };
@@ -268,7 +405,40 @@ struct Band
     bool decorate = false; // the page header that gets title, approvals, print date and page
     bool stretch = true;   // grows for wrapped cells and memos
 
+    // Backgrounds by row kind, applied in order before each instance (a later rule wins); an
+    // instance no rule names keeps the elements' own background.
+    struct Shading
+    {
+        RowTest when;
+        QColor background;
+        QStringList targets; // element names; empty = every element of the band
+    };
+    QList<Shading> shading;
+    RowTest printWhen; // set: an instance prints only when it holds
+
+    // A memo band: it takes the height left on the page. When its text needs more than that
+    // (memoLineHeight a line at least), it goes to a new page without the column header, and a
+    // text longer than a page goes on over further pages.
+    bool fillsPage = false;
+    qreal memoLineHeight = 4.5;
+
     Element *element(const QString &name);
+    Band &shadeWhen(RowTest when, const QColor &background, const QStringList &targets = {})
+    {
+        shading << Shading{std::move(when), background, targets};
+        return *this;
+    }
+    Band &printedWhen(RowTest when)
+    {
+        printWhen = std::move(when);
+        return *this;
+    }
+    Band &fillingPage(qreal lineHeight = 4.5)
+    {
+        fillsPage = true;
+        memoLineHeight = lineHeight;
+        return *this;
+    }
 };
 
 struct Group
@@ -291,6 +461,29 @@ struct SubDetail
     QString band;
     QString header;
     QString footer;
+    // Rows that go on to another page get the header again under the column header.
+    bool repeatHeaderOnNewPage = false;
+};
+
+// Shows and hides the elements of tagged layers: at the start of every run (band empty), or
+// whenever the band prints. A band's height counts its hidden layers too, so switching a layer
+// never moves anything.
+struct LayerSwitch
+{
+    QString band;
+    QStringList show;
+    QStringList hide;
+};
+
+// A value carried from instance to instance of a band, such as a cash book's balance: start
+// at the beginning of every run, plus step for every printed instance of the band. Elements of
+// that band see it with their own step included.
+struct RunningTotal
+{
+    QString name;
+    ValueFunction start; // null = 0
+    ValueFunction step;
+    QString band;
 };
 
 // What a band's elements and hooks see of one printing instance. Hooks may change texts,
@@ -302,6 +495,8 @@ struct ElementState
     bool visible = true;
     QColor color;
     QColor background;
+    QString field; // the field a Field element reads instead of its own (set per group)
+    bool hasField = false;
 };
 
 class ReportLayout;
@@ -315,6 +510,11 @@ public:
     virtual void setBandVisible(const QString &band, bool visible) = 0;
     virtual int pageNumber() const = 0;
     virtual bool measuring() const = 0;
+    virtual DataSourcePtr source(const QString &name) const = 0;
+    virtual QVariant lookupValue(const SourceLookup &lookup, const BandContext &row,
+                                 const QString &fieldName) = 0;
+    virtual Decimal runningTotal(const QString &name) const = 0;
+    virtual int groupOrdinal(const QString &group) const = 0;
 };
 
 class BandContext
@@ -335,6 +535,13 @@ public:
     QString text(const QString &name) const;
     Decimal number(const QString &name) const;
     QVariant param(const QString &name) const;
+    // A field of another source: the row whose keysThere hold the values of this row's
+    // keysHere (texts compared); without keys its first row. Null when there is none.
+    QVariant lookup(const QString &source, const QString &fieldName,
+                    const QStringList &keysThere = {}, const QStringList &keysHere = {}) const;
+    Decimal running(const QString &name) const { return m_run.runningTotal(name); }
+    // Which instance of the group is printing, from 1; 0 before the first.
+    int groupOrdinal(const QString &group) const { return m_run.groupOrdinal(group); }
     int pageNumber() const { return m_run.pageNumber(); }
     // True during the engine's first pass, which only measures column widths.
     bool measuring() const { return m_run.measuring(); }
@@ -359,11 +566,26 @@ using BandHook = std::function<void(BandContext &)>;
 
 struct ReportHooks
 {
-    // Before each run of the layout; the engine runs a layout twice (measuring, then placing),
-    // so state such as a running balance is set up here, not when the layout is built.
+    // Once, before the engine lays the report out: a layout that reads its own rows reads them
+    // here (see ReportDataAccess.h). False: there is nothing to print.
+    std::function<bool(ReportPreparation &)> prepare;
+    // Before each run of the layout (the engine runs it twice: measuring, then placing). State
+    // a hook keeps for itself starts here; a balance is better a RunningTotal, which the engine
+    // starts itself.
     std::function<void(const ReportLayout &)> beforeReport;
     QHash<QString, BandHook> beforeBand; // by band name
     QHash<QString, BandHook> afterBand;
+};
+
+// What the opening window hands to a layout: its rows in their current order and filter,
+// further sources by name, the window's values the layout prints (site, period, totals), and
+// the connection for a layout that reads rows of its own.
+struct ReportArguments
+{
+    DataSourcePtr data;
+    QHash<QString, DataSourcePtr> sources;
+    QVariantHash params;
+    std::shared_ptr<ReportDataAccess> access;
 };
 
 // A printed document: page, columns, bands, groups, and the data bound to it.
@@ -379,11 +601,16 @@ public:
     QList<Band> bands;
     QList<Group> groups; // outer to inner
     QList<SubDetail> subDetails;
+    QList<LayerSwitch> layerSwitches;
+    QList<RunningTotal> runningTotals;
     ReportHooks hooks;
 
     DataSourcePtr data;                    // the main rows
-    QHash<QString, DataSourcePtr> sources; // further sources by name (sub-details)
+    QHash<QString, DataSourcePtr> sources; // further sources by name (sub-details, lookups)
     QVariantHash params;                   // values of the opening window
+    std::shared_ptr<ReportDataAccess> access;
+
+    void bind(const ReportArguments &arguments);
 
     const Band *band(const QString &name) const;
     Band *band(const QString &name);

@@ -11,15 +11,6 @@
 
 namespace qx::reports {
 
-// What the opening window hands to a layout: its rows in their current order and filter,
-// further sources by name, and the window's values the layout prints (site, period, totals).
-struct ReportArguments
-{
-    DataSourcePtr data;
-    QHash<QString, DataSourcePtr> sources;
-    QVariantHash params;
-};
-
 using LayoutFactory = std::function<ReportLayout(const ReportArguments &)>;
 
 // Report code → layout. Layouts register once at program start (registerReportLayouts), so

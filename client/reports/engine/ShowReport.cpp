@@ -12,19 +12,19 @@ ShowReportResult ShowReport(const QString &code, const ReportArguments &argument
 {
     // The layout lives for this call only, whatever happens below.
     ReportLayout layout = ReportRegistry::instance().create(code, arguments);
-
-    if (!layout.data || layout.data->rowCount() == 0) {
-        MsgBox(noReportDataText, noReportDataCaption);
-        return ShowReportResult::NoData;
-    }
-
     for (Band &band : layout.bands)
         band.decorate = band.kind == BandKind::PageHeader && band.name == options.headerBand;
 
     ReportHeaderInfo info = header;
     if (info.title.isEmpty())
         info.title = layout.title;
-    PageModel model = layoutReport(layout, info);
+    // A layout that reads its own rows has them only after its preparation.
+    ReportEngine engine(layout, info);
+    if (!engine.prepare() || !engine.data() || engine.data()->rowCount() == 0) {
+        MsgBox(noReportDataText, noReportDataCaption);
+        return ShowReportResult::NoData;
+    }
+    PageModel model = engine.run();
 
     if (options.output == ReportOutput::Pdf) {
         if (!ReportPainter::writePdf(model, options.pdfPath, error))

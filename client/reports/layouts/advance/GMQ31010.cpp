@@ -4,8 +4,6 @@
 #include "HeaderDecoration.h"
 #include "ReportFormat.h"
 
-#include <memory>
-
 namespace qx::reports {
 
 namespace {
@@ -104,7 +102,7 @@ Band broughtForward()
     return b;
 }
 
-Band detail(std::shared_ptr<Decimal> balance)
+Band detail()
 {
     Band b(QStringLiteral("DetailBand1"), BandKind::Detail);
     b.elements << field(QStringLiteral("DKDATE"), maskDate).at(colDate)
@@ -112,9 +110,7 @@ Band detail(std::shared_ptr<Decimal> balance)
                << field(QStringLiteral("DKJUKYO")).at(colDescription)
                << field(QStringLiteral("dkinput"), maskAmount).at(colIn)
                << field(QStringLiteral("DKOUTPT"), maskAmount).at(colOut)
-               << expression(
-                      [balance](const BandContext &) { return QVariant::fromValue(*balance); },
-                      maskAmount)
+               << runningTotal(QStringLiteral("balance"), maskAmount)
                       .named(QStringLiteral("qrlBalance"))
                       .at(colBalance)
                << field(QStringLiteral("DKREM")).at(colRemark);
@@ -165,9 +161,7 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
     L.title = QStringLiteral("전도금 출납관리");
     L.page.paper = Paper::A4;
     L.page.orientation = Orientation::Portrait;
-    L.data = arguments.data;
-    L.sources = arguments.sources;
-    L.params = arguments.params;
+    L.bind(arguments);
 
     L.columnSets = {{QString(),
                      {{colDate, ColumnKind::Date},
@@ -178,8 +172,7 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
                       {colBalance, ColumnKind::Amount},
                       {colRemark, ColumnKind::Text, 1.2}}}};
 
-    auto balance = std::make_shared<Decimal>();
-    L.bands << pageHeader() << columnHeader() << broughtForward() << detail(balance) << summary();
+    L.bands << pageHeader() << columnHeader() << broughtForward() << detail() << summary();
 
     // The brought-forward line prints once, before the first line.
     Group once;
@@ -187,13 +180,15 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
     once.header = QStringLiteral("QRGroup1");
     L.groups << once;
 
-    L.hooks.beforeReport = [balance](const ReportLayout &layout) {
-        *balance = decimalOf(layout.params.value(paramBroughtForward));
-    };
-    L.hooks.beforeBand.insert(QStringLiteral("DetailBand1"), [balance](BandContext &c) {
-        *balance += c.number(QStringLiteral("dkinput")) + cardReceipt(c) -
-                    c.number(QStringLiteral("dkoutpt"));
-    });
+    // The balance after each line; the engine starts it again on every run.
+    L.runningTotals << RunningTotal{
+        QStringLiteral("balance"),
+        [](const BandContext &c) { return c.param(paramBroughtForward); },
+        [](const BandContext &c) {
+            return QVariant::fromValue(c.number(QStringLiteral("dkinput")) + cardReceipt(c) -
+                                       c.number(QStringLiteral("dkoutpt")));
+        },
+        QStringLiteral("DetailBand1")};
     return L;
 }
 

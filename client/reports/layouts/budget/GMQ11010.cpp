@@ -20,12 +20,6 @@ const QString colBPrice = QStringLiteral("bupr");
 const QString colBAmount = QStringLiteral("bkumk");
 const QString colRemark = QStringLiteral("bigo");
 
-const QStringList detailElements = {
-    QStringLiteral("suname1"), QStringLiteral("suname2"), QStringLiteral("gsunit"),
-    QStringLiteral("deqty"),   QStringLiteral("deupr"),   QStringLiteral("dekumk"),
-    QStringLiteral("debqty"),  QStringLiteral("debupr"),  QStringLiteral("debkumk"),
-    QStringLiteral("debigo")};
-
 Band pageHeader()
 {
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
@@ -69,28 +63,24 @@ Band columnHeader()
 Band detail()
 {
     Band b(QStringLiteral("DetailBand1"), BandKind::Detail);
-    b.elements << field(QStringLiteral("suname1")).named(QStringLiteral("suname1")).at(colName1)
-               << field(QStringLiteral("suname2")).named(QStringLiteral("suname2")).at(colName2)
-               << field(QStringLiteral("gsunit")).named(QStringLiteral("gsunit")).at(colUnit)
-               << field(QStringLiteral("deqty"), maskQuantity)
-                      .named(QStringLiteral("deqty"))
-                      .at(colQty)
-               << field(QStringLiteral("deupr"), maskAmount)
-                      .named(QStringLiteral("deupr"))
-                      .at(colPrice)
-               << field(QStringLiteral("dekumk"), maskAmount)
-                      .named(QStringLiteral("dekumk"))
-                      .at(colAmount)
-               << field(QStringLiteral("debqty"), maskQuantity)
-                      .named(QStringLiteral("debqty"))
-                      .at(colBQty)
-               << field(QStringLiteral("debupr"), maskAmount)
-                      .named(QStringLiteral("debupr"))
-                      .at(colBPrice)
-               << field(QStringLiteral("debkumk"), maskAmount)
-                      .named(QStringLiteral("debkumk"))
-                      .at(colBAmount)
-               << field(QStringLiteral("debigo")).named(QStringLiteral("debigo")).at(colRemark);
+    // A subtotal row (desucode2 "Z…") prints silver in every cell; the next line is white again.
+    b.shadeWhen(fieldStartsWith(QStringLiteral("desucode2"), QStringLiteral("Z")),
+                QColor(0xC0, 0xC0, 0xC0));
+    b.elements
+        << field(QStringLiteral("suname1")).named(QStringLiteral("suname1")).at(colName1)
+        << field(QStringLiteral("suname2")).named(QStringLiteral("suname2")).at(colName2)
+        << field(QStringLiteral("gsunit")).named(QStringLiteral("gsunit")).at(colUnit)
+        << field(QStringLiteral("deqty"), maskQuantity).named(QStringLiteral("deqty")).at(colQty)
+        << field(QStringLiteral("deupr"), maskAmount).named(QStringLiteral("deupr")).at(colPrice)
+        << field(QStringLiteral("dekumk"), maskAmount).named(QStringLiteral("dekumk")).at(colAmount)
+        << field(QStringLiteral("debqty"), maskQuantity).named(QStringLiteral("debqty")).at(colBQty)
+        << field(QStringLiteral("debupr"), maskAmount).named(QStringLiteral("debupr")).at(colBPrice)
+        << field(QStringLiteral("debkumk"), maskAmount)
+               .named(QStringLiteral("debkumk"))
+               .at(colBAmount)
+        << field(QStringLiteral("debigo")).named(QStringLiteral("debigo")).at(colRemark);
+    for (Element &e : b.elements)
+        e.filled(Qt::white);
     return b;
 }
 
@@ -129,9 +119,7 @@ ReportLayout TfrmGMQ11010::create(const ReportArguments &arguments)
     L.title = title;
     L.page.paper = Paper::A4;
     L.page.orientation = Orientation::Landscape;
-    L.data = arguments.data;
-    L.sources = arguments.sources;
-    L.params = arguments.params;
+    L.bind(arguments);
 
     L.columnSets = {{QString(),
                      {{colName1, ColumnKind::Name},
@@ -145,13 +133,6 @@ ReportLayout TfrmGMQ11010::create(const ReportArguments &arguments)
                       {colBAmount, ColumnKind::Amount},
                       {colRemark, ColumnKind::Text}}}};
     L.bands << pageHeader() << columnHeader() << detail() << summary();
-
-    // A subtotal row prints silver in every cell; the next line is white again.
-    L.hooks.beforeBand.insert(QStringLiteral("DetailBand1"), [](BandContext &c) {
-        const bool subtotal = c.text(QStringLiteral("desucode2")).startsWith(u'Z');
-        for (const QString &name : detailElements)
-            c.setBackground(name, subtotal ? QColor(0xC0, 0xC0, 0xC0) : QColor(Qt::white));
-    });
     return L;
 }
 
