@@ -158,6 +158,64 @@ void Connection::send(const std::string &sql, const std::vector<Param> &params)
         throw DbException(failureOf(nullptr));
 }
 
+std::string preparedKey(const std::string &sql, const std::vector<Param> &params)
+{
+    std::string key = sql;
+    key += '\0';
+    for (const auto &p : params)
+        key += std::to_string(p.type) + ",";
+    return key;
+}
+
+bool Connection::sendPrepared(const std::string &sql, const std::vector<Param> &params)
+{
+    throwIfInterrupted();
+    const std::string key = preparedKey(sql, params);
+    auto it = m_prepared.find(key);
+    if (it == m_prepared.end()) {
+        if (m_prepared.size() >= kMaxPrepared) {
+            send(sql, params); // a connection that has seen this many texts plans the rest
+            return false;
+        }
+        const std::string name = "qx" + std::to_string(++m_preparedNames);
+        ParamArrays a(params);
+        if (!PQsendPrepare(m_conn, name.c_str(), sql.c_str(), int(params.size()), a.types.data()))
+            throw DbException(failureOf(nullptr));
+        m_preparing.push_back(key);
+        it = m_prepared.emplace(key, name).first; // taken back if the prepare fails
+        sendPreparedQuery(it->second, params);
+        return true;
+    }
+    sendPreparedQuery(it->second, params);
+    return false;
+}
+
+void Connection::sendPreparedQuery(const std::string &name, const std::vector<Param> &params)
+{
+    ParamArrays a(params);
+    if (!PQsendQueryPrepared(m_conn, name.c_str(), int(params.size()), a.values.data(),
+                             a.lengths.data(), a.formats.data(), 0))
+        throw DbException(failureOf(nullptr));
+}
+
+void Connection::takePrepares()
+{
+    if (m_preparing.empty())
+        return;
+    const std::string key = m_preparing.front();
+    m_preparing.erase(m_preparing.begin());
+    Result res(PQgetResult(m_conn));
+    if (!res || PQresultStatus(res.get()) != PGRES_COMMAND_OK) {
+        m_prepared.erase(key);
+        for (const auto &k : m_preparing)
+            m_prepared.erase(k);
+        m_preparing.clear();
+        throw DbException(failureOf(res.get()));
+    }
+    while (Result extra{PQgetResult(m_conn)})
+        ;
+}
+
 namespace {
 // The statement timeout and the request's settings as one statement with bound values.
 std::pair<std::string, std::vector<Param>> settingsStatement(int statementTimeoutMs,
@@ -267,12 +325,16 @@ void Connection::beginWith(int statementTimeoutMs, const LocalSettings &settings
             // Until the sync point everything is one transaction: the settings hold for the
             // statement and end with it; a failure rolls all of it back.
             m_implicit = true;
-            send(settingsSql, settingsParams);
-            send(sql, params);
+            const bool settingsNew = sendPrepared(settingsSql, settingsParams);
+            const bool statementNew = sendPrepared(sql, params);
             if (!PQpipelineSync(m_conn))
                 throw DbException(failureOf(nullptr));
             ++m_syncsPending;
+            if (settingsNew)
+                takePrepares();
             expectPipelined(true);
+            if (statementNew)
+                takePrepares();
             if (singleRow)
                 PQsetSingleRowMode(m_conn);
             return;
@@ -353,6 +415,8 @@ void Connection::abandon() noexcept
     // (prepared plans, temporary tables, session settings, advisory locks).
     Result r1(PQexec(m_conn, "rollback"));
     Result r2(PQexec(m_conn, "discard all"));
+    m_prepared.clear();
+    m_preparing.clear();
     if (!r2 || PQresultStatus(r2.get()) != PGRES_COMMAND_OK)
         m_broken = true;
 }

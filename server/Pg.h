@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 namespace qx::server {
@@ -153,6 +154,21 @@ private:
     bool m_pipelined = false;
     bool m_implicit = false; // the pipeline's own transaction, ended by its sync point
     int m_syncsPending = 0;  // sync points sent whose answer has not been read yet
+
+    // Statements of the pipelined path prepared on this connection, by text and parameter
+    // types: the windows send the same few texts over and over, and planning a statement under
+    // the row policies costs more than running a small one. Bounded; forgotten with DISCARD ALL.
+    static constexpr size_t kMaxPrepared = 256;
+    std::unordered_map<std::string, std::string> m_prepared;
+    // Prepares sent in this flight, each answered before its statement's results.
+    std::vector<std::string> m_preparing;
+    unsigned m_preparedNames = 0; // names are never reused while the session keeps them
+    // Sends a statement of the pipeline, prepared on first use; true when a prepare was sent
+    // with it, whose answer takePrepares() reads before the statement's.
+    bool sendPrepared(const std::string &sql, const std::vector<Param> &params);
+    void sendPreparedQuery(const std::string &name, const std::vector<Param> &params);
+    // Reads the answers of the prepares sent before the next statement.
+    void takePrepares();
 };
 
 // The request's transaction: abandoned (rolled back, session discarded) unless committed.

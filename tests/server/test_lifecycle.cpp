@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <thread>
 
 using namespace qx::test;
@@ -67,6 +68,35 @@ TEST(ServerLifecycle, StatementTimeoutBoundsEveryCommand)
     auto after = client.read("select count(*) from site");
     ASSERT_TRUE(after.status.ok()) << after.status.error_message();
     EXPECT_NE(after.at(0, 0), "0");
+}
+
+// Reads are prepared once per pooled connection. On one connection shared by users of two
+// sites, far past the point where PostgreSQL switches to a generic plan, each read still sees
+// its own session's rows, and a request that fails (which discards the connection's prepared
+// statements) leaves the next ones working.
+TEST(ServerLifecycle, PreparedReadsStayTheAskingSessions)
+{
+    DemoServers servers(Settings{{"pool_size", "1"}});
+    DemoLogins logins(servers, {"LEESH", "HANJH", "PARKJS"});
+    const std::string sql = "select string_agg(distinct btrim(dkscode), ',' order by "
+                            "btrim(dkscode)) from gmdkumk where dkmid = $1";
+    const std::string everySite = servers.super()->scalar(
+        "select string_agg(distinct btrim(dkscode), ',' order by btrim(dkscode)) from gmdkumk");
+    const std::map<std::string, std::string> expected = {
+        {"LEESH", "S25101"}, {"HANJH", "S26001"}, {"PARKJS", everySite}};
+    for (int round = 0; round < 8; ++round) {
+        for (const auto &[user, sites] : expected) {
+            SCOPED_TRACE(user + " round " + std::to_string(round));
+            auto r = logins.as(user).read(sql, {text(kDemo)});
+            ASSERT_TRUE(r.status.ok()) << r.status.error_message();
+            EXPECT_EQ(r.at(0, 0), sites);
+        }
+        if (round == 4) {
+            // A read the database refuses, on the same connection.
+            auto refused = logins.as("LEESH").read("select 1 / (count(*) - count(*)) from site");
+            EXPECT_FALSE(refused.status.ok());
+        }
+    }
 }
 
 TEST(ServerLifecycle, StoppedServerFailsCallsWithUnavailable)
