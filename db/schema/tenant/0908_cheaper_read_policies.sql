@@ -1,6 +1,6 @@
--- The read policies cost one identity check per statement instead of two, and the tables
--- every user reads check only the site: the month-lock read that every window makes on every
--- load is the most frequent request of all.
+-- The read policies cost less: the tables every user reads check only the site (the month-lock
+-- read that every window makes on every load is the most frequent request of all), nothing is
+-- parsed again at planning, and a head-office read pays nothing per row.
 create or replace function qx_guard.protect_tables() returns void
 language plpgsql
 set search_path = pg_catalog, public
@@ -37,9 +37,13 @@ begin
                              and attname = site and attnum > 0 and not attisdropped) then
                 raise exception 'site table %: no column %', t.relname, site;
             end if;
-            execute format('create policy qx_read on public.%I '
-                           'using (%s = any (array[%L, btrim(%I)]))',
-                           t.relname, scope, '', site);
+            -- Two permissive policies, which PostgreSQL joins by OR: for head office the first
+            -- holds once for the statement and no row pays for the second.
+            execute format('drop policy if exists qx_read_site on public.%I', t.relname);
+            execute format('create policy qx_read on public.%I using (%s = %L)',
+                           t.relname, scope, '');
+            execute format('create policy qx_read_site on public.%I using (btrim(%I) = %s)',
+                           t.relname, site, scope);
         elsif rule.open_read then
             -- Readable by all and bound to no site: no row policy, which would also hide the
             -- "Key (...)" detail of a duplicate from the windows that recognise it.
