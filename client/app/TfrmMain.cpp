@@ -54,6 +54,27 @@ RecordSet *sharedRecordSet(TfrmMain *owner, const QString &name, const QString &
     return set;
 }
 
+// Keeps a workspace frame together with its window. A window that closes itself ("작업종료",
+// Esc) is freed on its own and leaves its frame behind, empty; the next open of its menu item
+// would then add a second frame beside that one. So a frame that has lost its window closes too.
+class FrameFollowsWindow final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildRemoved) {
+            auto *frame = qobject_cast<QMdiSubWindow *>(watched);
+            // Queued: the window is still in the middle of its own destruction here.
+            if (frame && !frame->widget())
+                QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
@@ -406,8 +427,7 @@ void TfrmMain::showNotices()
                      cdsNotice.fieldByName(QStringLiteral("ntdesc")).asString()});
     }
     auto *notice = new TfrmNotice;
-    QMdiSubWindow *sub = mdiArea->addSubWindow(notice);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = addChildWindow(notice);
     sub->move(230, 150);
     for (const QString &line : qx::SplitLines(NoticeText(rows), QStringLiteral("\n")))
         notice->addLine(line);
@@ -497,6 +517,14 @@ QWidget *TfrmMain::childForm(const QString &componentName) const
     return sub ? sub->widget() : nullptr;
 }
 
+QMdiSubWindow *TfrmMain::addChildWindow(QWidget *window)
+{
+    QMdiSubWindow *sub = mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(new FrameFollowsWindow(sub));
+    return sub;
+}
+
 QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &componentName,
                                  const QString &progressText)
 {
@@ -516,8 +544,7 @@ QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &comp
         window->setObjectName(componentName);
         if (!qobject_cast<QDialog *>(window)) {
             window->setAttribute(Qt::WA_DeleteOnClose);
-            QMdiSubWindow *sub = mdiArea->addSubWindow(window);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
+            QMdiSubWindow *sub = addChildWindow(window);
             sub->show();
             // A window wider than the workspace is placed partly off its left or top edge;
             // keep its title bar and first columns in view.

@@ -104,6 +104,8 @@ private slots:
     void monthClosingLock_data();
     void monthClosingLock();
     void oneWindowPerKind();
+    void windowClosingItselfTakesItsFrame_data();
+    void windowClosingItselfTakesItsFrame();
     void exitAsksFirst();
     void aboutAndHomePage();
     void sessionEndClearsTheServersMarkers_data();
@@ -841,6 +843,73 @@ void TestShellLogin::oneWindowPerKind()
     QCOMPARE(FindFormIndex("frmGmJunInOut"), -1);
     cashBook->trigger();
     QCOMPARE(m_windowLog->created, 3);
+    shell.main->endSession();
+}
+
+void TestShellLogin::windowClosingItselfTakesItsFrame_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("작업종료 of a work window") << "button";
+    QTest::addRow("Esc on 공지사항") << "notice Esc";
+    QTest::addRow("확인(Esc) on 공지사항") << "notice button";
+}
+
+// A window that closes itself, as "작업종료" and the notice's Esc do, goes with its frame: no
+// empty frame stays behind, and the menu then opens one window, not a second beside a frame.
+void TestShellLogin::windowClosingItselfTakesItsFrame()
+{
+    QFETCH(QString, how);
+    const bool notice = how.startsWith("notice");
+    // A work window with its own "작업종료", as the modules make them.
+    WindowRegistry::instance().add("TfrmGmPay", [log = m_windowLog](QWidget *parent) {
+        ++log->created;
+        auto *window = new QWidget(parent);
+        auto *close = new QPushButton(QStringLiteral("작업종료"), window);
+        close->setObjectName("btnClose");
+        QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+        return window;
+    });
+    Shell shell = makeShell();
+    if (notice) {
+        PromptScript prompts;
+        prompts.expectMessage("관리자로 들어오셨습니다.");
+        QVERIFY(login(shell, kDemo, kDemoPw, "ADMIN", kAdminPw));
+    } else {
+        QVERIFY(login(shell, kDemo, kDemoPw, "PARKJS", kUserPw));
+    }
+    TfrmMain &main = *shell.main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    const QString name = notice ? "frmNotice" : "frmGmPay";
+    if (!notice)
+        main.menuAction("mitmGmPay")->trigger();
+    QPointer<QWidget> window = main.childForm(name);
+    QVERIFY(window);
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(main.mdiArea->subWindowList().size(), 1);
+
+    if (how == "notice Esc") {
+        auto *memo = window->findChild<QPlainTextEdit *>("memNotice");
+        memo->setFocus();
+        QVERIFY(memo->hasFocus());
+        QTest::keyClick(memo, Qt::Key_Escape);
+    } else {
+        auto *button = window->findChild<QPushButton *>("btnClose");
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY(frame.isNull());
+    QVERIFY(main.mdiArea->subWindowList().isEmpty());
+    QCOMPARE(FindFormIndex(name), -1);
+
+    if (!notice) {
+        main.menuAction("mitmGmPay")->trigger();
+        QCOMPARE(m_windowLog->created, 2);
+        QCOMPARE(main.mdiArea->subWindowList().size(), 1);
+        QVERIFY(main.childForm("frmGmPay"));
+    }
     shell.main->endSession();
 }
 
