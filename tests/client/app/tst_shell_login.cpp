@@ -44,6 +44,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using namespace qx::app;
 using qx::PromptScript;
@@ -112,6 +113,8 @@ private slots:
     void sessionEndClearsTheServersMarkers();
     void twoLoginsOnOnePcLeaveTwoKeys();
     void connectionLostMessages();
+    void busyServerAndEndedSessionAreNotALostConnection_data();
+    void busyServerAndEndedSessionAreNotALostConnection();
     void otherErrorsReachTheUser();
     void hangulFontsAreMapped();
     void screenshots();
@@ -1075,6 +1078,101 @@ void TestShellLogin::connectionLostMessages()
     }
     QVERIFY(offline.dialog->isVisible());
     QCOMPARE(offline.dialog->failureCount(), 0);
+}
+
+void TestShellLogin::busyServerAndEndedSessionAreNotALostConnection_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("session ended on the server")
+        << "ended" << kSessionExpiredText << kSessionExpiredCaption;
+    QTest::addRow("the member's requests at their limit")
+        << "requests" << qx::data::kServerBusyText << kServerBusyCaption;
+    QTest::addRow("every database connection of the server in use")
+        << "pool" << qx::data::kServerBusyText << kServerBusyCaption;
+}
+
+// Neither a busy server nor a session it has ended is a lost connection: the user is told to try
+// again, or to log in again, not to check the network and restart the program.
+void TestShellLogin::busyServerAndEndedSessionAreNotALostConnection()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+
+    TestDatabase db("qx_tmpl_demo_qvdemo", "shell_busy");
+    auto options = ServerProcess::tenant({{"QVDEMO", db.name()}});
+    if (scenario == "requests")
+        options.settings["requests_per_member"] = "1";
+    if (scenario == "pool") {
+        // The server waits a while for a free connection before it refuses; the held one must
+        // outlast that wait.
+        options.settings["pool_size"] = "1";
+        options.settings["statement_timeout"] = "5min";
+    }
+    ServerProcess tenant(options);
+    const QString address = QString::fromStdString(tenant.address());
+
+    Shell shell = makeShell();
+    TfrmMain &main = *shell.main;
+    main.sckiTotal.setAddress(address);
+    QVERIFY(main.sckiTotal.login(kDemo, kDemoPw, "PARKJS", kUserPw).ok());
+    Session::current().memberId = kDemo;
+    Session::current().userId = "PARKJS";
+    main.loginCompleted();
+    main.pMenuChk();
+    WindowRegistry::instance().add("TfrmGmEtc", [](QWidget *parent) {
+        fbMagamChk("S25101", "GMETC", "202601");
+        return new QWidget(parent);
+    });
+
+    // Another request of the member, kept waiting inside the server on a row held outside it:
+    // it holds the member's one request, or the server's one database connection.
+    qx::db::PgConn holder(db.dsn());
+    qx::data::Connection other(QStringLiteral("sckiTotal"));
+    std::thread waiting;
+    if (scenario == "ended") {
+        const QString token = main.sckiTotal.token();
+        main.sckiTotal.logout();
+        main.sckiTotal.setToken(token);
+    } else {
+        other.setAddress(address);
+        QVERIFY(other.login(kDemo, kDemoPw, "CHOIMJ", kUserPw).ok());
+        holder.exec("insert into prtopt (member_mid, pogubn, popcode) "
+                    "values ('QVDEMO', '61', 'BSY')");
+        holder.exec("begin; update prtopt set potitle = 'held' where popcode = 'BSY'");
+        waiting = std::thread([&other] {
+            try {
+                qx::data::ExecRemote(other, qx::data::Sql("update prtopt set potitle = 'mine' "
+                                                          "where popcode = 'BSY'"));
+            } catch (const std::exception &e) {
+                qWarning("the waiting request failed: %s", e.what());
+            }
+        });
+        qx::db::PgConn watcher(db.dsn());
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.scalar("select count(*) from pg_stat_activity where "
+                                                 "datname = current_database() and "
+                                                 "wait_event_type = 'Lock'"),
+                                  std::string("1"), 60000);
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage(message, qx::Prompter::Ok, caption);
+        main.menuAction("mitmGmEtc")->trigger();
+    }
+    if (waiting.joinable()) {
+        holder.exec("rollback");
+        waiting.join();
+    }
+    QCOMPARE(main.FindFormIndex("frmGmEtc"), -1);
+    QVERIFY(!qx::LoadMsgWindow());
+    if (scenario != "ended") {
+        // Nothing was lost: the same item opens its window once the server has room again.
+        main.menuAction("mitmGmEtc")->trigger();
+        QVERIFY(main.FindFormIndex("frmGmEtc") >= 0);
+    }
+    main.endSession();
 }
 
 namespace {
