@@ -21,6 +21,15 @@ bool isDefaultProductVersion(const QString &version)
     return v.isEmpty() || v == QStringLiteral("1.0.0.0");
 }
 
+// Ver is read back as a decimal number. A version that would not come back as itself ("1.2.0.0"
+// reads as 0) is not written: below every release, it would hand each start over to the
+// upgrade. The build refuses such a version; this keeps a wrong one from doing harm anyway.
+bool readsBackAsItself(const QString &version)
+{
+    const auto number = VersionNumber::parse(version);
+    return number && !number->isNegative() && !number->isZero();
+}
+
 QString settingName(const QSettings &settings, const QString &name)
 {
     const QStringList keys = settings.childKeys();
@@ -41,10 +50,16 @@ VersionCheck::Result VersionCheck::run()
 
     QString serverDir;
     if (qorvanexSettingsExist(settings)) {
-        if (!isDefaultProductVersion(m_context.productVersion)) {
-            settings.setValue(settingName(settings, QStringLiteral("VER")),
-                              m_context.productVersion.trimmed());
-            settings.sync();
+        const QString productVersion = m_context.productVersion.trimmed();
+        if (!isDefaultProductVersion(productVersion)) {
+            if (readsBackAsItself(productVersion)) {
+                settings.setValue(settingName(settings, QStringLiteral("VER")), productVersion);
+                settings.sync();
+            } else {
+                result.problem = QStringLiteral("product version \"%1\" is not a decimal "
+                                                "number; Ver is left as it is")
+                                     .arg(productVersion);
+            }
         }
         const UpgradeSettings s =
             UpgradeSettings::read(settings, m_context.defaultServerDir, m_context.builtinPublicKey);

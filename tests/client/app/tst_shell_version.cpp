@@ -91,13 +91,15 @@ private slots:
     void negativeVersionStopsTheProgram();
     void noSettingsNoDownload();
     void productVersionIsWritten();
+    void productVersionThatCannotBeReadBackIsNotWritten_data();
+    void productVersionThatCannotBeReadBackIsNotWritten();
 
 private:
     // Publishes a version ini (signed with `signer`) and the upgrade program on the web root.
     void publish(const QString &version, const QByteArray &signer,
                  const QByteArray &upgrader = kUpgrader, bool signUpgrader = true);
     VersionCheck::Result check(const QString &productVersion = {});
-    std::unique_ptr<TfrmMain> makeMain();
+    std::unique_ptr<TfrmMain> makeMain(const QString &productVersion = {});
 
     QTemporaryDir m_dir;
     QString m_root, m_home;
@@ -171,9 +173,10 @@ VersionCheck::Result TestShellVersion::check(const QString &productVersion)
     return VersionCheck(context).run();
 }
 
-std::unique_ptr<TfrmMain> TestShellVersion::makeMain()
+std::unique_ptr<TfrmMain> TestShellVersion::makeMain(const QString &productVersion)
 {
     TfrmMain::Environment env;
+    env.productVersion = productVersion;
     env.settings = m_settings.get();
     env.folders = WorkFolders{m_home};
     env.network = &m_network;
@@ -368,6 +371,34 @@ void TestShellVersion::productVersionIsWritten()
         std::count_if(keys.cbegin(), keys.cend(),
                       [](const QString &k) { return k.compare("ver", Qt::CaseInsensitive) == 0; }),
         1);
+}
+
+void TestShellVersion::productVersionThatCannotBeReadBackIsNotWritten_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addRow("dotted") << "1.2.0.0";
+    QTest::addRow("three parts") << "3.0.1";
+    QTest::addRow("letters") << "v3";
+    QTest::addRow("negative") << "-3";
+}
+
+// The installed version 3 and the server's 3 are equal: work goes on. A product version written
+// into Ver that reads back as 0 (or below) would make every start hand over to the upgrade.
+void TestShellVersion::productVersionThatCannotBeReadBackIsNotWritten()
+{
+    QFETCH(QString, product);
+    publish("3", m_key.secretKey);
+    const VersionCheck::Result result = check(product);
+    QCOMPARE(result.decision, Decision::GoOn);
+    QCOMPARE(result.installed.toString(), QStringLiteral("3"));
+    QCOMPARE(qx::upgrade::readSetting(*m_settings, "Ver").toString(), QStringLiteral("3"));
+    QVERIFY2(result.problem.contains(product), qPrintable(result.problem));
+
+    // The main window's first show with that version built in: nothing is started.
+    auto main = makeMain(product);
+    main->firstShow();
+    QVERIFY(m_started.isEmpty());
+    QCOMPARE(qx::upgrade::readSetting(*m_settings, "Ver").toString(), QStringLiteral("3"));
 }
 
 int main(int argc, char **argv)
