@@ -128,7 +128,8 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
 {
     const VersionInfo &info = result.info;
     const QString name = localFileName(info.upgradeProgram);
-    if (name.isEmpty() || info.upgradeProgramSignature.trimmed().isEmpty()) {
+    if (name.isEmpty() || info.upgradeProgramSignature.trimmed().isEmpty() ||
+        info.upgradeProgramSha256.trimmed().isEmpty()) {
         result.problem = QStringLiteral("the version ini names no signed upgrade program");
         return false;
     }
@@ -142,11 +143,19 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
     const QByteArray signature = decodeSignatureFile(signatureFile.data);
     const QString local = m_context.folders.tempFile(name);
 
+    // A signature alone says the program was released once, not that it is this release's: an
+    // older, genuinely signed one could be served in its place. The digest in the signed ini
+    // says which bytes this release's program is.
+    const auto isThisRelease = [&](const QByteArray &data) {
+        return verifyDetached(data, signature, publicKey) &&
+               VersionInfo::matchesDigest(data, info.upgradeProgramSha256);
+    };
+
     // A copy left in temp by an earlier attempt is used only when it is this release's program.
     bool ready = false;
     QFile existing(local);
     if (existing.open(QIODevice::ReadOnly)) {
-        ready = verifyDetached(existing.readAll(), signature, publicKey);
+        ready = isThisRelease(existing.readAll());
         existing.close();
         if (!ready)
             QFile::remove(local);
@@ -158,7 +167,7 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
             result.problem = url.toString() + QStringLiteral(": ") + program.error;
             return false;
         }
-        if (!verifyDetached(program.data, signature, publicKey)) {
+        if (!isThisRelease(program.data)) {
             result.problem = QStringLiteral("%1 does not verify").arg(url.toString());
             return false;
         }

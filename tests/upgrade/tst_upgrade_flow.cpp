@@ -345,6 +345,12 @@ void TestUpgradeFlow::nothingOpenedAndBackupRestored_data()
     QTest::addRow("package signature missing")
         << "no package signature" << failed << texts::signatureInvalid
         << QStringList{ini, iniSig, pkg, pkgSig} << 0;
+    QTest::addRow("an older release's package, signed as genuinely, slipped in")
+        << "older package" << failed << texts::signatureInvalid
+        << QStringList{ini, iniSig, pkg, pkgSig} << 0;
+    QTest::addRow("version ini without the package's digest")
+        << "no digest" << failed << texts::signatureInvalid << QStringList{ini, iniSig, pkg, pkgSig}
+        << 0;
     QTest::addRow("package missing") << "no package" << failed << texts::packageUnavailable
                                      << QStringList{ini, iniSig, pkg} << 0;
     QTest::addRow("version ini changed after signing")
@@ -393,6 +399,22 @@ void TestUpgradeFlow::nothingOpenedAndBackupRestored()
         writeAll(inst.releaseFile(packageName), packageScript + "rm -rf \"$HOME\"\n");
     } else if (scenario == "no package signature") {
         QVERIFY(QFile::remove(inst.releaseFile(packageName + QStringLiteral(".sig"))));
+    } else if (scenario == "older package") {
+        // Release 1.5 as it was once published, then release 2 over it; the server then hands
+        // out 1.5's package with 1.5's valid signature under 2's name.
+        QVERIFY(inst.publish(QStringLiteral("1.5"), packageScript + "# release 1.5\n"));
+        const QByteArray olderPackage = readAll(inst.releaseFile(packageName));
+        const QByteArray olderSignature = readAll(inst.releaseFile(packageName + ".sig"));
+        QVERIFY(inst.publish(QStringLiteral("2")));
+        writeAll(inst.releaseFile(packageName), olderPackage);
+        writeAll(inst.releaseFile(packageName + ".sig"), olderSignature);
+    } else if (scenario == "no digest") {
+        QByteArray text = readAll(iniFile);
+        const qsizetype at = text.indexOf("ExeDirSha256=");
+        QVERIFY(at > 0);
+        text.remove(at, text.indexOf('\n', at) + 1 - at);
+        writeAll(iniFile, text);
+        QVERIFY(!releaseTool({QStringLiteral("sign"), inst.keyFile, iniFile}).isEmpty());
     } else if (scenario == "no package") {
         QVERIFY(QFile::remove(inst.releaseFile(packageName)));
     } else if (scenario == "tampered ini") {

@@ -14,6 +14,7 @@
 #include "PgTestDb.h"
 #include "ServerProcess.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QSettings>
@@ -71,6 +72,12 @@ QByteArray readFile(const QString &path)
 }
 
 const QByteArray kUpgrader = "#!/bin/sh\necho the upgrade program of release 5\n";
+const QByteArray kOlderUpgrader = "#!/bin/sh\necho the upgrade program of release 4\n";
+
+QByteArray sha256Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
 
 } // namespace
 
@@ -88,6 +95,8 @@ private slots:
     void newerVersionHandsOverAfterEndingTheSession();
     void staleUpgradeProgramInTempIsReplaced();
     void upgradeProgramThatDoesNotVerifyIsNotStarted();
+    void olderSignedUpgradeProgramIsNotThisRelease_data();
+    void olderSignedUpgradeProgramIsNotThisRelease();
     void negativeVersionStopsTheProgram();
     void noSettingsNoDownload();
     void productVersionIsWritten();
@@ -96,8 +105,10 @@ private slots:
 
 private:
     // Publishes a version ini (signed with `signer`) and the upgrade program on the web root.
+    // The ini names the upgrade program by its SHA-256 unless `withDigest` is false.
     void publish(const QString &version, const QByteArray &signer,
-                 const QByteArray &upgrader = kUpgrader, bool signUpgrader = true);
+                 const QByteArray &upgrader = kUpgrader, bool signUpgrader = true,
+                 bool withDigest = true);
     VersionCheck::Result check(const QString &productVersion = {});
     std::unique_ptr<TfrmMain> makeMain(const QString &productVersion = {});
 
@@ -147,14 +158,16 @@ void TestShellVersion::cleanup()
 }
 
 void TestShellVersion::publish(const QString &version, const QByteArray &signer,
-                               const QByteArray &upgrader, bool signUpgrader)
+                               const QByteArray &upgrader, bool signUpgrader, bool withDigest)
 {
-    const QByteArray ini =
+    QByteArray ini =
         "[QORVANEX_INFO]\r\nVER=" + version.toUtf8() +
         "\r\nInfoFName=newqorvanex.ini\r\nServerDir=" + m_http->url("upgrade/").toUtf8() +
         "\r\n\r\n[QORVANEX_INFO_PC]\r\nExeDir=release.pkg\r\n"
         "ExeDirSig=release.pkg.sig\r\nExeDirUp=qorvanexup\r\n"
         "ExeDirUpSig=qorvanexup.sig\r\n";
+    if (withDigest)
+        ini += "ExeDirUpSha256=" + sha256Hex(upgrader) + "\r\n";
     writeFile(m_root + "/upgrade/newqorvanex.ini", ini);
     writeFile(m_root + "/upgrade/newqorvanex.ini.sig", sign(ini, signer));
     writeFile(m_root + "/upgrade/qorvanexup", upgrader);
@@ -336,6 +349,41 @@ void TestShellVersion::upgradeProgramThatDoesNotVerifyIsNotStarted()
     QVERIFY(m_started.isEmpty());
     QVERIFY(!QFile::exists(WorkFolders{m_home}.tempFile("qorvanexup")));
     QVERIFY(Session::current().upgradeProgram.isEmpty());
+}
+
+void TestShellVersion::olderSignedUpgradeProgramIsNotThisRelease_data()
+{
+    QTest::addColumn<bool>("olderServed");
+    QTest::addColumn<bool>("withDigest");
+    QTest::addRow("an older release's program served in place of this one's") << true << true;
+    QTest::addRow("a version ini that names no digest") << false << false;
+}
+
+// The older release's upgrade program carries a valid signature of the same key; only the
+// digest in the signed version ini tells it from this release's, and without a digest nothing
+// is started.
+void TestShellVersion::olderSignedUpgradeProgramIsNotThisRelease()
+{
+    QFETCH(bool, olderServed);
+    QFETCH(bool, withDigest);
+    publish("5", m_key.secretKey, kUpgrader, true, withDigest);
+    if (olderServed) {
+        writeFile(m_root + "/upgrade/qorvanexup", kOlderUpgrader);
+        writeFile(m_root + "/upgrade/qorvanexup.sig", sign(kOlderUpgrader, m_key.secretKey));
+    }
+    const VersionCheck::Result result = check();
+    QCOMPARE(result.decision, Decision::UpgradeUnavailable);
+    QVERIFY(result.upgradeProgram.isEmpty());
+    QVERIFY(!QFile::exists(WorkFolders{m_home}.tempFile("qorvanexup")));
+
+    auto main = makeMain();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("새 버전의 업그레이드 프로그램을 받지 못했습니다.\r"
+                              "현재 버전으로 계속 작업합니다.");
+        main->firstShow();
+    }
+    QVERIFY(m_started.isEmpty());
 }
 
 void TestShellVersion::negativeVersionStopsTheProgram()
