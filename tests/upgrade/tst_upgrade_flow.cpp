@@ -2,6 +2,7 @@
 // served by a local HTTP server, with a prompt and an opener that record instead of showing or
 // starting anything (except in the one test that runs a real package).
 #include "PackageOpener.h"
+#include "QtTranslations.h"
 #include "TestHttpServer.h"
 #include "TfrmClientMain.h"
 #include "TfrmUpmain.h"
@@ -10,7 +11,10 @@
 #include "UpgradeTexts.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QProgressBar>
@@ -209,6 +213,7 @@ private slots:
     void noInstalledProgramStopsBeforeDownloading();
     void leftoverBackupIsNotThrownAway();
     void missingSettingsStopBeforeDownloading();
+    void qtsOwnTextsInKorean();
 };
 
 void TestUpgradeFlow::windowsLookTheirPart()
@@ -520,6 +525,39 @@ void TestUpgradeFlow::missingSettingsStopBeforeDownloading()
     QVERIFY(!QFile::exists(inst.paths.backup));
     // Reading the settings did not create them.
     QVERIFY(!QFile::exists(inst.temp.filePath(QStringLiteral("settings/qorvanex/qorvanex.ini"))));
+}
+
+// The message boxes and file dialogs of both programs speak Korean, not Qt's English: Qt's own
+// translations are installed at start.
+void TestUpgradeFlow::qtsOwnTextsInKorean()
+{
+    const QRegularExpression hangul(QStringLiteral("[가-힣]"));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Yes"));
+
+    QVERIFY2(installQtTranslations(*QCoreApplication::instance()),
+             "Qt's Korean translations are missing (Debian: qt6-translations-l10n)");
+    QMessageBox korean;
+    korean.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                              QMessageBox::Ok);
+    QVERIFY2(korean.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("예")),
+             qPrintable(korean.button(QMessageBox::Yes)->text()));
+    QVERIFY2(korean.button(QMessageBox::No)->text().startsWith(QStringLiteral("아니요")),
+             qPrintable(korean.button(QMessageBox::No)->text()));
+    QVERIFY2(korean.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("취소")),
+             qPrintable(korean.button(QMessageBox::Cancel)->text()));
+    QVERIFY2(korean.button(QMessageBox::Ok)->text().contains(hangul),
+             qPrintable(korean.button(QMessageBox::Ok)->text()));
+
+    // The file dialog as the program shows it where the system has none of its own.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    for (QAbstractButton *button : buttons->buttons())
+        QVERIFY2(button->text().contains(hangul), qPrintable(button->text()));
 }
 
 QTEST_MAIN(TestUpgradeFlow)
