@@ -15,6 +15,7 @@
 #include "VersionCheck.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -83,6 +84,10 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
     Q_ASSERT(m_env.settings);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
+    // The program's own icon on all its windows (the login, the messages, the child windows),
+    // not the window system's blank one.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(QApplication::windowIcon());
     QFont font(QStringLiteral("굴림체"));
     font.setPointSize(9);
     setFont(font);
@@ -147,12 +152,13 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::refreshMember);
 
     // The creation step: no control starts in an input mode of its own, the first show is
-    // still to come, errors reach the user, and until the server says otherwise today is
-    // this machine's day.
+    // still to come, errors reach the user, until the server says otherwise today is this
+    // machine's day, and dates show as the program writes them everywhere.
     qx::ClearImeNames(this);
     m_firstShowPending = true;
     InstallApplicationErrorHandler();
     Session::current().today = qx::LocalToday();
+    qx::data::setDateDisplayFormat(kShortDateFormat);
 }
 
 TfrmMain::~TfrmMain()
@@ -322,8 +328,14 @@ void TfrmMain::mitmExitClick()
 void TfrmMain::About1Click()
 {
     const ShellSettings shell = ShellSettings::read(*m_env.settings);
-    const QString version =
-        qx::upgrade::readSetting(*m_env.settings, QStringLiteral("Ver")).toString();
+    // The installed version; an installation that never had one written (the default product
+    // version is not) still has a version to show: the program's own.
+    QString version =
+        qx::upgrade::readSetting(*m_env.settings, QStringLiteral("Ver")).toString().trimmed();
+    if (version.isEmpty())
+        version = m_env.productVersion.trimmed();
+    if (version.isEmpty())
+        version = QStringLiteral("0");
     TfrmAbout about(version, shell.homePage, this);
     Prompter::instance().runDialog(about);
 }
@@ -348,6 +360,8 @@ void TfrmMain::buildStatusBar()
     for (int i = 0; i < int(std::size(kPanelWidths)); ++i) {
         auto *panel = new QLabel(stsbWork);
         panel->setObjectName(QStringLiteral("stsbWorkPanel%1").arg(i));
+        // Names come from the server as they were typed: "<b>" in one is text, not markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setFixedWidth(kPanelWidths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const bool last = i == int(std::size(kPanelWidths)) - 1;
@@ -564,6 +578,10 @@ QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &comp
 
 bool TfrmMain::CheckVersion()
 {
+    // The status bar shows the session, not the check's outcome: it is filled first, so that a
+    // check that fails on the way (no temp folder, say) does not leave it empty.
+    fillStatusBar();
+
     VersionCheckContext context;
     context.settings = m_env.settings;
     context.folders = m_env.folders;
@@ -574,8 +592,6 @@ bool TfrmMain::CheckVersion()
     const VersionCheck::Result result = VersionCheck(context).run();
     if (!result.problem.isEmpty())
         qInfo("qorvanex: version check: %s", qUtf8Printable(result.problem));
-
-    fillStatusBar();
 
     switch (result.decision) {
     case VersionCheck::Decision::GoOn:

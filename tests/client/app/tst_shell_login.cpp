@@ -9,9 +9,11 @@
 #include "MenuTree.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
+#include "RecordSetModel.h"
 #include "Remote.h"
 #include "Session.h"
 #include "ShellSettings.h"
+#include "TfrmAbout.h"
 #include "TfrmMain.h"
 #include "TfrmMemlogin.h"
 #include "TfrmNotice.h"
@@ -93,6 +95,8 @@ private slots:
     void fourthMemberFailureEndsTheProgram();
     void memberIdTypedLowerCaseIsSentUpperCase();
     void backupBaseServerWhenTheFirstIsDown();
+    void malformedBaseServerAddress_data();
+    void malformedBaseServerAddress();
     void userRowWinsOverAdministratorOfTheSameId();
     void dialogControlsAndFocus();
     void enterMovesToTheNextControl();
@@ -102,6 +106,7 @@ private slots:
     void administratorSeesNoticesAndOnlyUsersAndExit();
     void itemsWithoutAWindowAreDisabled();
     void statusBarAndCaptionAfterLogin();
+    void datesShowInTheProgramsFormat();
     void monthClosingLock_data();
     void monthClosingLock();
     void oneWindowPerKind();
@@ -109,6 +114,8 @@ private slots:
     void windowClosingItselfTakesItsFrame();
     void exitAsksFirst();
     void aboutAndHomePage();
+    void aboutShowsTheProgramsVersionWhenNoneIsInstalled();
+    void programIconOnItsWindows();
     void sessionEndClearsTheServersMarkers_data();
     void sessionEndClearsTheServersMarkers();
     void twoLoginsOnOnePcLeaveTwoKeys();
@@ -436,6 +443,67 @@ void TestShellLogin::backupBaseServerWhenTheFirstIsDown()
     QCOMPARE(MenuTag("mitmGmJunInOut"), int(ReadOnly));
     QCOMPARE(MenuTag("mitmGmJunSum"), int(FullAccess));
     shell.main->endSession();
+}
+
+void TestShellLogin::malformedBaseServerAddress_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("backup");  // "real": the running base server
+    QTest::addColumn<QString>("message"); // empty: the login goes through on the backup
+
+    QTest::addRow("no port") << "127.0.0.1"
+                             << "real"
+                             << "";
+    QTest::addRow("a web address") << "http://base.example/"
+                                   << "real"
+                                   << "";
+    QTest::addRow("letters for the port") << "127.0.0.1:port"
+                                          << "real"
+                                          << "";
+    QTest::addRow("a port too large") << "127.0.0.1:70000"
+                                      << "real"
+                                      << "";
+    QTest::addRow("both unusable")
+        << "base server"
+        << "127.0.0.1:"
+        << TfrmMemlogin::kBadServerAddress.arg(
+               "BaseServer = base server\rBaseServerBackup = 127.0.0.1:");
+    QTest::addRow("backup unusable, none set besides")
+        << "127.0.0.1 50211"
+        << ""
+        << TfrmMemlogin::kBadServerAddress.arg(
+               "BaseServer = 127.0.0.1 50211\rBaseServerBackup = 127.0.0.1 50211");
+}
+
+// A base server address that cannot be one is passed over for the backup, as an unreachable
+// one is; when none can be used the user is told so in Korean, and the dialog stays.
+void TestShellLogin::malformedBaseServerAddress()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, backup);
+    QFETCH(QString, message);
+    m_settings->setValue("BaseServer", first);
+    if (backup == "real")
+        m_settings->setValue("BaseServerBackup", QString::fromStdString(m_base->address()));
+    else if (backup.isEmpty())
+        m_settings->remove("BaseServerBackup");
+    else
+        m_settings->setValue("BaseServerBackup", backup);
+    Shell shell = makeShell();
+    shell.dialog->show();
+    {
+        PromptScript prompts;
+        if (!message.isEmpty())
+            prompts.expectMessage(message, qx::Prompter::Ok, kApplicationTitle);
+        QCOMPARE(login(shell, kDemo, kDemoPw, "PARKJS", kUserPw), message.isEmpty());
+    }
+    if (message.isEmpty()) {
+        QCOMPARE(Session::current().userName, QStringLiteral("박준서"));
+        shell.main->endSession();
+        return;
+    }
+    QVERIFY(shell.dialog->isVisible());
+    QCOMPARE(shell.dialog->failureCount(), 0);
 }
 
 void TestShellLogin::userRowWinsOverAdministratorOfTheSameId()
@@ -766,6 +834,25 @@ void TestShellLogin::statusBarAndCaptionAfterLogin()
     head.main->endSession();
 }
 
+// The program shows dates as "yyyy.MM.dd" wherever a field names no format of its own: set
+// once when the main window is made.
+void TestShellLogin::datesShowInTheProgramsFormat()
+{
+    Shell shell = loggedIn("PARKJS");
+    qx::data::RecordSet set(QStringLiteral("cdsDates"));
+    QVERIFY(qx::data::OpenRemote(shell.main->sckiTotal, set, "dstpFind1",
+                                 QStringLiteral("select date '2026-01-05' as plain, "
+                                                "date '2026-11-30' as own")));
+    set.fieldByName("own").setDisplayFormat(QStringLiteral("yy/MM/dd"));
+    QCOMPARE(set.fieldByName("plain").displayText(), QStringLiteral("2026.01.05"));
+    QCOMPARE(set.fieldByName("own").displayText(), QStringLiteral("26/11/30"));
+    // The value itself is untouched: commands and comparisons keep reading it as a date.
+    QCOMPARE(set.fieldByName("plain").asDate(), QDate(2026, 1, 5));
+    qx::data::RecordSetModel model(&set);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("2026.01.05"));
+    shell.main->endSession();
+}
+
 // ---- month-closing lock -----------------------------------------------------------------
 
 void TestShellLogin::monthClosingLock_data()
@@ -962,6 +1049,41 @@ void TestShellLogin::aboutAndHomePage()
     QCOMPARE(m_openedUrls.size(), 2);
     QCOMPARE(m_openedUrls.last(), QUrl("https://home.example/qorvanex"));
     shell.main->endSession();
+}
+
+// A fresh installation has no Ver yet (the default product version is never written): About
+// still says which version runs.
+void TestShellLogin::aboutShowsTheProgramsVersionWhenNoneIsInstalled()
+{
+    m_settings->remove("Ver");
+    for (const QString &product : {QStringLiteral("1.0.0.0"), QStringLiteral("4.25")}) {
+        TfrmMain::Environment env;
+        env.settings = m_settings.get();
+        env.folders = WorkFolders{m_home};
+        env.productVersion = product;
+        TfrmMain main(env);
+        PromptScript prompts;
+        QString version;
+        prompts.expectDialog("frmAbout", [&](QDialog &dialog) {
+            version = dialog.findChild<QLabel *>("lblVersion")->text();
+            return int(QDialog::Accepted);
+        });
+        main.menuAction("About1")->trigger();
+        QCOMPARE(version, QStringLiteral("Version ") + product);
+    }
+}
+
+// The program's own picture on its windows: the main window, the login, and what they open.
+void TestShellLogin::programIconOnItsWindows()
+{
+    Shell shell = makeShell();
+    const QImage own = ProgramIcon().pixmap(32, 32).toImage();
+    QVERIFY(!own.isNull());
+    QCOMPARE(shell.main->windowIcon().pixmap(32, 32).toImage(), own);
+    QCOMPARE(shell.dialog->windowIcon().pixmap(32, 32).toImage(), own);
+    QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), own);
+    QDialog opened(shell.main.get());
+    QCOMPARE(opened.windowIcon().pixmap(32, 32).toImage(), own);
 }
 
 // ---- session end ------------------------------------------------------------------------

@@ -16,8 +16,10 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -99,6 +101,7 @@ private slots:
     void olderSignedUpgradeProgramIsNotThisRelease();
     void negativeVersionStopsTheProgram();
     void noSettingsNoDownload();
+    void statusBarFilledWhenTheCheckFails();
     void productVersionIsWritten();
     void productVersionThatCannotBeReadBackIsNotWritten_data();
     void productVersionThatCannotBeReadBackIsNotWritten();
@@ -394,6 +397,41 @@ void TestShellVersion::negativeVersionStopsTheProgram()
     QTRY_VERIFY(!main->isVisible());
     QVERIFY(m_started.isEmpty());
     QVERIFY(main->CheckVersion());
+}
+
+// The status bar shows the session whatever the version check does, even when it cannot even
+// make its temp folder. The names show as typed, never as markup.
+void TestShellVersion::statusBarFilledWhenTheCheckFails()
+{
+    publish("5", m_key.secretKey);
+    QDir().mkpath(m_home);
+    writeFile(WorkFolders{m_home}.temp(), "a file where the temp folder belongs");
+    Session &s = Session::current();
+    s.memberId = "QVDEMO";
+    s.memberName = "<b>한울</b>종합건설(주)";
+    s.userId = "PARKJS";
+    s.userName = "박준서";
+    s.siteCode = "S25101";
+    s.siteName = "<i>마곡</i> 현장";
+    auto main = makeMain();
+    s.today = "20261212"; // as the login sets it, after the main window is made
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("Cannot create ") +
+                              QDir::toNativeSeparators(WorkFolders{m_home}.temp()));
+        main->firstShow();
+    }
+    QVERIFY(m_started.isEmpty());
+    QCOMPARE(main->statusPanelText(0),
+             QStringLiteral(" 회원 : QVDEMO  [ <b>한울</b>종합건설(주) ]"));
+    QCOMPARE(main->statusPanelText(2), QStringLiteral(" 사용자 : [PARKJS] 박준서"));
+    QCOMPARE(main->statusPanelText(3), QStringLiteral(" 현장 : [S25101] <i>마곡</i> 현장"));
+    QCOMPARE(main->statusPanelText(4), QStringLiteral(" 2026 년 12 월 12 일                 "));
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = main->stsbWork->findChild<QLabel *>(QStringLiteral("stsbWorkPanel%1").arg(i));
+        QVERIFY(panel);
+        QCOMPARE(panel->textFormat(), Qt::PlainText);
+    }
 }
 
 void TestShellVersion::noSettingsNoDownload()
