@@ -173,16 +173,25 @@ TfrmMemlogin::TfrmMemlogin(TfrmMain *main, LoginMemory *memory, QWidget *parent)
         const RememberedLogin remembered = m_memory->load();
         if (!remembered.memberId.isEmpty()) {
             edtMid->setText(remembered.memberId.toUpper());
-            edtMpw->setText(remembered.memberPassword);
             edtPuid->setText(remembered.userId.toUpper());
+            // The store may be slow, or never answer: the dialog takes keys meanwhile, and the
+            // password goes in when it comes, unless the user has started on another login.
+            const QString memberId = edtMid->text();
+            m_memory->recallPassword(this, [this, memberId](const QString &password) {
+                if (edtMid->text() != memberId || !edtMpw->text().isEmpty())
+                    return;
+                const bool waitingForIt = isVisible() && edtMpw->hasFocus();
+                edtMpw->setText(password);
+                if (waitingForIt)
+                    focusFirstEmpty();
+            });
         }
     }
     setFixedSize(sizeHint());
 }
 
-void TfrmMemlogin::showEvent(QShowEvent *event)
+void TfrmMemlogin::focusFirstEmpty()
 {
-    QDialog::showEvent(event);
     for (QLineEdit *edit : {edtMid, edtMpw, edtPuid, edtPupw}) {
         if (edit->text().trimmed().isEmpty()) {
             edit->setFocus();
@@ -190,6 +199,12 @@ void TfrmMemlogin::showEvent(QShowEvent *event)
         }
     }
     btnConnect->setFocus();
+}
+
+void TfrmMemlogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focusFirstEmpty();
 }
 
 void TfrmMemlogin::keyPressEvent(QKeyEvent *event)

@@ -68,6 +68,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The first of the four fields still empty, or "접속" when all are filled.
+    void focusFirstEmpty();
     void memberStep();
     void userStep();
     void memberStepFailed(const QString &message, bool clearMemberId);

@@ -101,6 +101,7 @@ private slots:
     void dialogControlsAndFocus();
     void enterMovesToTheNextControl();
     void rememberMeWritesAndClears();
+    void silentCredentialStoreDoesNotHoldUpTheLogin();
     void menuRightsOfTheDemoUsers_data();
     void menuRightsOfTheDemoUsers();
     void administratorSeesNoticesAndOnlyUsersAndExit();
@@ -643,6 +644,88 @@ void TestShellLogin::rememberMeWritesAndClears()
     Shell third = makeShell();
     QVERIFY(third.dialog->edtMid->text().isEmpty());
     QVERIFY(third.dialog->edtMpw->text().isEmpty());
+}
+
+namespace {
+
+// A credential store that takes what it is given and answers only when the test says so, or
+// never: as a Secret Service that hangs, or one waiting for its user's leave.
+class SilentStore final : public CredentialStore
+{
+public:
+    QStringList asked;
+    QList<QPair<QPointer<QObject>, Answer>> pending;
+    void read(const QString &key, QObject *context, Answer answer) override
+    {
+        asked << QStringLiteral("read ") + key;
+        pending.append({context, std::move(answer)});
+    }
+    void write(const QString &key, const QString &) override { asked << "write " + key; }
+    void remove(const QString &key) override { asked << "remove " + key; }
+    // The store answers at last.
+    void answerAll(const QString &secret)
+    {
+        for (auto &[context, answer] : pending)
+            if (context)
+                answer(secret);
+        pending.clear();
+    }
+};
+
+} // namespace
+
+// The dialog does not wait for the credential store: it takes keys while the store keeps
+// silent, a late answer does not overwrite what the user typed, and "접속" goes through.
+void TestShellLogin::silentCredentialStoreDoesNotHoldUpTheLogin()
+{
+    m_settings->setValue("ID", kDemo);
+    m_settings->setValue("UID", "PARKJS");
+    SilentStore silent;
+    Shell shell;
+    {
+        TfrmMain::Environment env;
+        env.settings = m_settings.get();
+        env.folders = WorkFolders{m_home};
+        env.defaultServerDir = m_closedServerDir;
+        shell.main = std::make_unique<TfrmMain>(env);
+        shell.memory = std::make_unique<LoginMemory>(*m_settings, &silent);
+        shell.dialog = std::make_unique<TfrmMemlogin>(shell.main.get(), shell.memory.get());
+    }
+    TfrmMemlogin &d = *shell.dialog;
+    QCOMPARE(silent.asked, QStringList{"read PWD"});
+    QCOMPARE(d.edtMid->text(), kDemo);
+    QVERIFY(d.edtMpw->text().isEmpty());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.edtMpw);
+
+    // Typed where the keyboard is, while the store says nothing.
+    QTest::keyClicks(QApplication::focusWidget(), kDemoPw);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.edtPuid);
+    silent.answerAll("an old password");
+    QCOMPARE(d.edtMpw->text(), kDemoPw);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), kUserPw);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.btnConnect);
+    QTest::keyClick(d.btnConnect, Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(Session::current().userName, QStringLiteral("박준서"));
+    QVERIFY(silent.asked.contains("write PWD"));
+    shell.main->endSession();
+
+    // A store that answers before the user has typed fills the password in and moves on.
+    Session::current().clear();
+    SilentStore later;
+    LoginMemory memory(*m_settings, &later);
+    TfrmMemlogin again(shell.main.get(), &memory);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    QCOMPARE(QApplication::focusWidget(), again.edtMpw);
+    later.answerAll(kDemoPw);
+    QCOMPARE(again.edtMpw->text(), kDemoPw);
+    QCOMPARE(QApplication::focusWidget(), again.edtPupw);
 }
 
 // ---- menu rights ------------------------------------------------------------------------
