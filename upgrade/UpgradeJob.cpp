@@ -201,6 +201,12 @@ UpgradeJob::Stage UpgradeJob::runAction()
     QString problem;
     if (!verify(folder, m_serverInfo.packageSignature, package.data, &problem))
         return fail(texts::signatureInvalid + u'\n' + problem);
+    // The package's own signature says it was released once, not that it is this release: an
+    // older, genuinely signed package could be served in its place. The digest in the signed
+    // version ini says which bytes this version is.
+    if (!VersionInfo::matchesDigest(package.data, m_serverInfo.packageSha256))
+        return fail(texts::signatureInvalid + u'\n' + texts::notThisRelease + u'\n' +
+                    url.toString());
 
     // Only a verified package is written where it could be opened.
     const QString local = m_context.paths.workDir + packageName;

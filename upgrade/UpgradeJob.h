@@ -36,7 +36,8 @@ struct UpgradeContext
 // upgrade window (compare, download, verify, open).
 //
 // Nothing downloaded is used before its signature verifies against the configured public key:
-// the version ini and the release package each have a signature file beside them. When a step
+// the version ini and the release package each have a signature file beside them, and the
+// package must also be the one the signed ini names by its SHA-256. When a step
 // after the backup fails, or there is nothing newer to install, the backup is renamed back, so
 // the user is never left without a main program.
 class UpgradeJob : public QObject

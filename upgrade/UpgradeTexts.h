@@ -21,6 +21,8 @@ inline const QString noSettings =
 
 inline const QString signatureInvalid =
     QStringLiteral("업그레이드 파일의 서명을 확인할 수 없습니다.");
+inline const QString notThisRelease =
+    QStringLiteral("업그레이드화일이 업그레이드 정보의 버전과 맞지 않습니다.");
 inline const QString noPublicKey =
     QStringLiteral("서명을 확인할 공개키(UpdatePublicKey)가 설정되어 있지 않습니다.");
 inline const QString versionInfoUnavailable =

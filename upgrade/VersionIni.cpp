@@ -1,5 +1,6 @@
 #include "VersionIni.h"
 
+#include <QCryptographicHash>
 #include <QStringDecoder>
 
 namespace qx::upgrade {
@@ -64,9 +65,19 @@ VersionInfo VersionInfo::fromIni(const IniDocument &ini)
     info.localAlias = ini.value(pcSection, QStringLiteral("LocalAlias"));
     info.package = ini.value(pcSection, QStringLiteral("ExeDir"));
     info.packageSignature = ini.value(pcSection, QStringLiteral("ExeDirSig"));
+    info.packageSha256 = ini.value(pcSection, QStringLiteral("ExeDirSha256"));
     info.upgradeProgram = ini.value(pcSection, QStringLiteral("ExeDirUp"));
     info.upgradeProgramSignature = ini.value(pcSection, QStringLiteral("ExeDirUpSig"));
+    info.upgradeProgramSha256 = ini.value(pcSection, QStringLiteral("ExeDirUpSha256"));
     return info;
+}
+
+bool VersionInfo::matchesDigest(const QByteArray &data, const QString &sha256Hex)
+{
+    const QByteArray expected = sha256Hex.trimmed().toLatin1().toLower();
+    if (expected.size() != 64)
+        return false;
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex() == expected;
 }
 
 } // namespace qx::upgrade

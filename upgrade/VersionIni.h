@@ -48,10 +48,16 @@ struct VersionInfo
     QString localAlias;          // LocalAlias
     QString package;             // ExeDir: the release package in ServerDir
     QString packageSignature;    // ExeDirSig: its detached signature in ServerDir
+    QString packageSha256;       // ExeDirSha256: its SHA-256 in hex
     QString upgradeProgram;      // ExeDirUp: qorvanexup itself
     QString upgradeProgramSignature; // ExeDirUpSig
+    QString upgradeProgramSha256;    // ExeDirUpSha256
 
     static VersionInfo fromIni(const IniDocument &ini);
+    // Whether the downloaded bytes are the file this (signed) ini names by its digest. A file
+    // with a valid signature of its own can still be an older release's; only the digest in the
+    // ini ties it to this version. No digest in the ini: nothing matches.
+    static bool matchesDigest(const QByteArray &data, const QString &sha256Hex);
     static VersionInfo parse(const QByteArray &utf8) { return fromIni(IniDocument::parse(utf8)); }
 };
 

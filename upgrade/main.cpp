@@ -1,5 +1,6 @@
 // qorvanexup: replaces the installed main program by the release the download server announces.
 #include "PackageOpener.h"
+#include "QtTranslations.h"
 #include "TfrmClientMain.h"
 #include "UpgradeJob.h"
 #include "UpgradePrompt.h"
@@ -19,6 +20,7 @@ int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("qorvanexup"));
+    qx::upgrade::installQtTranslations(app);
 
     QNetworkAccessManager network;
     qx::upgrade::MessageBoxPrompt prompt;

@@ -43,6 +43,18 @@ void handle(const std::exception *error)
 
 void ShowApplicationError(const std::exception &error)
 {
+    // Both below are told apart from a lost connection: its messages send the user to check the
+    // network and restart the program, which neither of them needs.
+    if (const auto *busy = dynamic_cast<const qx::data::ServerBusyError *>(&error)) {
+        const QString text = busy->message().trimmed();
+        qx::MsgBox(text.isEmpty() ? qx::data::kServerBusyText : text, kServerBusyCaption,
+                   qx::mbOk | qx::mbIconWarning);
+        return;
+    }
+    if (dynamic_cast<const qx::data::SessionExpiredError *>(&error)) {
+        qx::MsgBox(kSessionExpiredText, kSessionExpiredCaption, qx::mbOk | qx::mbIconWarning);
+        return;
+    }
     if (qx::data::isConnectionLost(error)) {
         qx::MsgBox(kConnectionErrorText1, kConnectionErrorCaption, qx::mbOk | qx::mbIconError);
         qx::MsgBox(kConnectionErrorText2, kConnectionErrorCaption, qx::mbOk | qx::mbIconError);

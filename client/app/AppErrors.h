@@ -14,9 +14,18 @@ inline const QString kConnectionErrorText1 =
 inline const QString kConnectionErrorText2 =
     QStringLiteral("인터넷 연결 상태를 확인한 후 프로그램을 재실행 하십시오.");
 
+// A server that turned a request away for the moment: the user tries again, nothing is lost.
+inline const QString kServerBusyCaption = QStringLiteral("서버 혼잡");
+// A session the server no longer knows: the connection is fine, only a new login helps.
+inline const QString kSessionExpiredCaption = QStringLiteral("로그인 만료");
+inline const QString kSessionExpiredText = QStringLiteral(
+    "서버와의 로그인이 끝났습니다(오래 사용하지 않았거나 서버가 다시 시작되었습니다)."
+    "\r다시 로그인하십시오.");
+
 // The application's handler of errors no window catches. A server that cannot be reached gets
-// the two connection messages; any other error is shown with its text, so nothing the user
-// asked for fails without a word. The program goes on in both cases.
+// the two connection messages; a busy server says to try again, an ended session to log in
+// again; any other error is shown with its text, so nothing the user asked for fails without
+// a word. The program goes on in every case.
 void ShowApplicationError(const std::exception &error);
 void ShowUnknownApplicationError();
 

@@ -1,7 +1,7 @@
 #include "CredentialStore.h"
 
-#include <QEventLoop>
-#include <QTimer>
+#include <QObject>
+#include <QPointer>
 
 #include <memory>
 
@@ -11,93 +11,75 @@ namespace qx::app {
 
 namespace {
 
-struct JobResult
+bool storeIsMissing(QKeychain::Error error)
 {
-    bool finished = false;
-    QKeychain::Error error = QKeychain::OtherError;
-    QString text;
-};
+    return error == QKeychain::NoBackendAvailable || error == QKeychain::NotImplemented ||
+           error == QKeychain::AccessDeniedByUser || error == QKeychain::AccessDenied ||
+           error == QKeychain::OtherError;
+}
 
-// Runs a job to its end and takes its answer. The job deletes itself when it finishes, so a
-// store that does not answer in time (counted as no store) cannot leave it dangling here.
-JobResult runJob(QKeychain::Job *job)
+// Starts a job and returns; the job deletes itself when it finishes. A plain file is never a
+// fallback: a password the store cannot keep is not kept at all.
+void start(QKeychain::Job *job, const std::shared_ptr<bool> &available,
+           std::function<void(QKeychain::Job &)> finished = {})
 {
-    auto result = std::make_shared<JobResult>();
-    QEventLoop loop;
-    QObject::connect(job, &QKeychain::Job::finished, &loop, [result, &loop](QKeychain::Job *j) {
-        result->finished = true;
-        result->error = j->error();
-        if (auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(j))
-            result->text = read->textData();
-        loop.quit();
+    QObject::connect(job, &QKeychain::Job::finished, job, [available, finished](QKeychain::Job *j) {
+        if (storeIsMissing(j->error()))
+            *available = false;
+        if (finished)
+            finished(*j);
     });
-    QTimer::singleShot(10000, &loop, &QEventLoop::quit);
-    // Never fall back to a plain file: a password the store cannot keep is not kept at all.
     job->setInsecureFallback(false);
     job->setAutoDelete(true);
     job->start();
-    if (!result->finished)
-        loop.exec(QEventLoop::ExcludeUserInputEvents);
-    return *result;
-}
-
-bool storeIsMissing(const JobResult &r)
-{
-    return !r.finished || r.error == QKeychain::NoBackendAvailable ||
-           r.error == QKeychain::NotImplemented || r.error == QKeychain::AccessDeniedByUser ||
-           r.error == QKeychain::AccessDenied || r.error == QKeychain::OtherError;
 }
 
 } // namespace
 
 KeychainCredentialStore::KeychainCredentialStore(const QString &service) : m_service(service) {}
 
-std::optional<QString> KeychainCredentialStore::read(const QString &key)
+void KeychainCredentialStore::read(const QString &key, QObject *context, Answer answer)
 {
-    if (!m_available)
-        return std::nullopt;
+    if (!*m_available) {
+        answer(std::nullopt);
+        return;
+    }
     auto *job = new QKeychain::ReadPasswordJob(m_service);
     job->setKey(key);
-    const JobResult r = runJob(job);
-    if (r.finished && r.error == QKeychain::NoError)
-        return r.text;
-    if (storeIsMissing(r))
-        m_available = false;
-    return std::nullopt;
+    start(job, m_available, [guard = QPointer<QObject>(context), answer](QKeychain::Job &j) {
+        if (!guard)
+            return;
+        auto &read = static_cast<QKeychain::ReadPasswordJob &>(j);
+        answer(j.error() == QKeychain::NoError ? std::optional<QString>(read.textData())
+                                               : std::nullopt);
+    });
 }
 
-bool KeychainCredentialStore::write(const QString &key, const QString &secret)
+void KeychainCredentialStore::write(const QString &key, const QString &secret)
 {
-    if (!m_available)
-        return false;
+    if (!*m_available)
+        return;
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(secret);
-    const JobResult r = runJob(job);
-    if (r.finished && r.error == QKeychain::NoError)
-        return true;
-    if (storeIsMissing(r))
-        m_available = false;
-    return false;
+    start(job, m_available);
 }
 
-bool KeychainCredentialStore::remove(const QString &key)
+void KeychainCredentialStore::remove(const QString &key)
 {
-    if (!m_available)
-        return true; // nothing can have been stored
+    if (!*m_available)
+        return; // nothing can have been stored
     auto *job = new QKeychain::DeletePasswordJob(m_service);
     job->setKey(key);
-    const JobResult r = runJob(job);
-    if (r.finished && (r.error == QKeychain::NoError || r.error == QKeychain::EntryNotFound))
-        return true;
-    if (storeIsMissing(r)) {
-        m_available = false;
-        return true;
-    }
-    return false;
+    start(job, m_available);
 }
 
-std::optional<QString> MemoryCredentialStore::read(const QString &key)
+void MemoryCredentialStore::read(const QString &key, QObject *, Answer answer)
+{
+    answer(read(key));
+}
+
+std::optional<QString> MemoryCredentialStore::read(const QString &key) const
 {
     const auto it = m_entries.constFind(key);
     if (it == m_entries.cend())
@@ -105,16 +87,14 @@ std::optional<QString> MemoryCredentialStore::read(const QString &key)
     return *it;
 }
 
-bool MemoryCredentialStore::write(const QString &key, const QString &secret)
+void MemoryCredentialStore::write(const QString &key, const QString &secret)
 {
     m_entries.insert(key, secret);
-    return true;
 }
 
-bool MemoryCredentialStore::remove(const QString &key)
+void MemoryCredentialStore::remove(const QString &key)
 {
     m_entries.remove(key);
-    return true;
 }
 
 } // namespace qx::app

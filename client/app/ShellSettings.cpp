@@ -52,9 +52,18 @@ RememberedLogin LoginMemory::load() const
     RememberedLogin login;
     login.memberId = readSetting(m_settings, kMemberIdKey).toString();
     login.userId = readSetting(m_settings, kUserIdKey).toString();
-    if (m_store && !login.memberId.isEmpty())
-        login.memberPassword = m_store->read(kPasswordKey).value_or(QString());
     return login;
+}
+
+void LoginMemory::recallPassword(QObject *context,
+                                 std::function<void(const QString &password)> found) const
+{
+    if (!m_store || readSetting(m_settings, kMemberIdKey).toString().isEmpty())
+        return;
+    m_store->read(kPasswordKey, context, [found](std::optional<QString> password) {
+        if (password && !password->isEmpty())
+            found(*password);
+    });
 }
 
 void LoginMemory::remember(const RememberedLogin &login)

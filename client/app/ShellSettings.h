@@ -2,8 +2,10 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
+class QObject;
 class QSettings;
 
 namespace qx::app {
@@ -35,7 +37,7 @@ struct ShellSettings
 struct RememberedLogin
 {
     QString memberId;
-    QString memberPassword;
+    QString memberPassword; // written by remember(); load() leaves it to recallPassword()
     QString userId;
 };
 
@@ -51,7 +53,11 @@ public:
     {
     }
 
+    // The IDs, at once.
     RememberedLogin load() const;
+    // The password the store keeps for the remembered member, whenever the store answers (not
+    // at all when it keeps none or never answers), while `context` lives.
+    void recallPassword(QObject *context, std::function<void(const QString &password)> found) const;
     void remember(const RememberedLogin &login);
     // ID and UID written empty, the password taken out of the store.
     void forget();

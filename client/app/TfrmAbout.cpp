@@ -1,6 +1,7 @@
 #include "TfrmAbout.h"
 
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QPainter>
@@ -43,6 +44,32 @@ QPixmap ProgramBanner(const QSize &size)
     p.drawText(QRect(12, h / 2 + 8, w - 24, h / 2 - 8), Qt::AlignLeft | Qt::AlignTop,
                QStringLiteral("건설 통합 ERP"));
     return pixmap;
+}
+
+QIcon ProgramIcon()
+{
+    QIcon icon;
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+        QPixmap pixmap(side, side);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        QLinearGradient sky(0, 0, side, side);
+        sky.setColorAt(0, QColor(0x0b, 0x3d, 0x91));
+        sky.setColorAt(1, QColor(0x2f, 0x80, 0xc8));
+        p.setPen(Qt::NoPen);
+        p.setBrush(sky);
+        p.drawRoundedRect(QRectF(0, 0, side, side), side / 6.0, side / 6.0);
+        // Three buildings of the banner's skyline, in white.
+        p.setBrush(Qt::white);
+        const qreal unit = side / 8.0;
+        p.drawRect(QRectF(1.2 * unit, 4.0 * unit, 1.6 * unit, 3.0 * unit));
+        p.drawRect(QRectF(3.2 * unit, 1.5 * unit, 1.6 * unit, 5.5 * unit));
+        p.drawRect(QRectF(5.2 * unit, 3.0 * unit, 1.6 * unit, 4.0 * unit));
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
 }
 
 TfrmAbout::TfrmAbout(const QString &version, const QString &homePage, QWidget *parent)

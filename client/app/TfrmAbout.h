@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QIcon;
 class QLabel;
 class QPushButton;
 
@@ -21,5 +22,7 @@ public:
 
 // The program's picture, drawn rather than shipped: the banner of the login and the about box.
 QPixmap ProgramBanner(const QSize &size);
+// The program's own icon, in the same colours, on every window of it.
+QIcon ProgramIcon();
 
 } // namespace qx::app

@@ -15,6 +15,7 @@
 #include "VersionCheck.h"
 #include "WindowRegistry.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDesktopServices>
 #include <QDialog>
@@ -54,6 +55,27 @@ RecordSet *sharedRecordSet(TfrmMain *owner, const QString &name, const QString &
     return set;
 }
 
+// Keeps a workspace frame together with its window. A window that closes itself ("작업종료",
+// Esc) is freed on its own and leaves its frame behind, empty; the next open of its menu item
+// would then add a second frame beside that one. So a frame that has lost its window closes too.
+class FrameFollowsWindow final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::ChildRemoved) {
+            auto *frame = qobject_cast<QMdiSubWindow *>(watched);
+            // Queued: the window is still in the middle of its own destruction here.
+            if (frame && !frame->widget())
+                QMetaObject::invokeMethod(frame, &QWidget::close, Qt::QueuedConnection);
+        }
+        return false;
+    }
+};
+
 } // namespace
 
 TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
@@ -62,6 +84,10 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
     Q_ASSERT(m_env.settings);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(kCaption);
+    // The program's own icon on all its windows (the login, the messages, the child windows),
+    // not the window system's blank one.
+    QApplication::setWindowIcon(ProgramIcon());
+    setWindowIcon(QApplication::windowIcon());
     QFont font(QStringLiteral("굴림체"));
     font.setPointSize(9);
     setFont(font);
@@ -126,12 +152,13 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
     connect(Timer1, &QTimer::timeout, this, &TfrmMain::refreshMember);
 
     // The creation step: no control starts in an input mode of its own, the first show is
-    // still to come, errors reach the user, and until the server says otherwise today is
-    // this machine's day.
+    // still to come, errors reach the user, until the server says otherwise today is this
+    // machine's day, and dates show as the program writes them everywhere.
     qx::ClearImeNames(this);
     m_firstShowPending = true;
     InstallApplicationErrorHandler();
     Session::current().today = qx::LocalToday();
+    qx::data::setDateDisplayFormat(kShortDateFormat);
 }
 
 TfrmMain::~TfrmMain()
@@ -301,8 +328,14 @@ void TfrmMain::mitmExitClick()
 void TfrmMain::About1Click()
 {
     const ShellSettings shell = ShellSettings::read(*m_env.settings);
-    const QString version =
-        qx::upgrade::readSetting(*m_env.settings, QStringLiteral("Ver")).toString();
+    // The installed version; an installation that never had one written (the default product
+    // version is not) still has a version to show: the program's own.
+    QString version =
+        qx::upgrade::readSetting(*m_env.settings, QStringLiteral("Ver")).toString().trimmed();
+    if (version.isEmpty())
+        version = m_env.productVersion.trimmed();
+    if (version.isEmpty())
+        version = QStringLiteral("0");
     TfrmAbout about(version, shell.homePage, this);
     Prompter::instance().runDialog(about);
 }
@@ -327,6 +360,8 @@ void TfrmMain::buildStatusBar()
     for (int i = 0; i < int(std::size(kPanelWidths)); ++i) {
         auto *panel = new QLabel(stsbWork);
         panel->setObjectName(QStringLiteral("stsbWorkPanel%1").arg(i));
+        // Names come from the server as they were typed: "<b>" in one is text, not markup.
+        panel->setTextFormat(Qt::PlainText);
         panel->setFixedWidth(kPanelWidths[i]);
         panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         const bool last = i == int(std::size(kPanelWidths)) - 1;
@@ -406,8 +441,7 @@ void TfrmMain::showNotices()
                      cdsNotice.fieldByName(QStringLiteral("ntdesc")).asString()});
     }
     auto *notice = new TfrmNotice;
-    QMdiSubWindow *sub = mdiArea->addSubWindow(notice);
-    sub->setAttribute(Qt::WA_DeleteOnClose);
+    QMdiSubWindow *sub = addChildWindow(notice);
     sub->move(230, 150);
     for (const QString &line : qx::SplitLines(NoticeText(rows), QStringLiteral("\n")))
         notice->addLine(line);
@@ -497,6 +531,14 @@ QWidget *TfrmMain::childForm(const QString &componentName) const
     return sub ? sub->widget() : nullptr;
 }
 
+QMdiSubWindow *TfrmMain::addChildWindow(QWidget *window)
+{
+    QMdiSubWindow *sub = mdiArea->addSubWindow(window);
+    sub->setAttribute(Qt::WA_DeleteOnClose);
+    sub->installEventFilter(new FrameFollowsWindow(sub));
+    return sub;
+}
+
 QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &componentName,
                                  const QString &progressText)
 {
@@ -516,8 +558,7 @@ QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &comp
         window->setObjectName(componentName);
         if (!qobject_cast<QDialog *>(window)) {
             window->setAttribute(Qt::WA_DeleteOnClose);
-            QMdiSubWindow *sub = mdiArea->addSubWindow(window);
-            sub->setAttribute(Qt::WA_DeleteOnClose);
+            QMdiSubWindow *sub = addChildWindow(window);
             sub->show();
             // A window wider than the workspace is placed partly off its left or top edge;
             // keep its title bar and first columns in view.
@@ -537,6 +578,10 @@ QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &comp
 
 bool TfrmMain::CheckVersion()
 {
+    // The status bar shows the session, not the check's outcome: it is filled first, so that a
+    // check that fails on the way (no temp folder, say) does not leave it empty.
+    fillStatusBar();
+
     VersionCheckContext context;
     context.settings = m_env.settings;
     context.folders = m_env.folders;
@@ -547,8 +592,6 @@ bool TfrmMain::CheckVersion()
     const VersionCheck::Result result = VersionCheck(context).run();
     if (!result.problem.isEmpty())
         qInfo("qorvanex: version check: %s", qUtf8Printable(result.problem));
-
-    fillStatusBar();
 
     switch (result.decision) {
     case VersionCheck::Decision::GoOn:

@@ -145,6 +145,8 @@ private:
     bool windowAvailable(const MenuEntry &entry) const;
     void fillStatusBar();
     QMdiSubWindow *subWindowOf(const QString &componentName) const;
+    // Puts the window into the workspace in a frame that is freed with it.
+    QMdiSubWindow *addChildWindow(QWidget *window);
 
     Environment m_env;
     QNetworkAccessManager *m_network = nullptr;

@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QVBoxLayout>
 #include <QValidator>
 
@@ -53,6 +54,25 @@ QLineEdit *passwordEdit(QWidget *parent, const QString &name)
     // The mask character of the program is '*', whatever the style would draw.
     edit->setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
     return edit;
+}
+
+// "host:port" (an IPv6 host in brackets) with a port that can be one: what a base server
+// setting must be before it is tried at all.
+bool isServerAddress(const QString &text)
+{
+    const QString address = text.trimmed();
+    const qsizetype colon = address.lastIndexOf(u':');
+    if (colon <= 0)
+        return false;
+    bool isNumber = false;
+    const int port = address.mid(colon + 1).toInt(&isNumber);
+    if (!isNumber || port <= 0 || port > 65535)
+        return false;
+    QString host = address.left(colon);
+    if (host.startsWith(u'[') && host.endsWith(u']'))
+        host = host.mid(1, host.size() - 2);
+    static const QRegularExpression unfit(QStringLiteral("[\\s/\\\\@?#]"));
+    return !host.isEmpty() && !host.contains(unfit);
 }
 
 QLabel *label(const QString &text, QWidget *buddy, QWidget *parent)
@@ -153,16 +173,25 @@ TfrmMemlogin::TfrmMemlogin(TfrmMain *main, LoginMemory *memory, QWidget *parent)
         const RememberedLogin remembered = m_memory->load();
         if (!remembered.memberId.isEmpty()) {
             edtMid->setText(remembered.memberId.toUpper());
-            edtMpw->setText(remembered.memberPassword);
             edtPuid->setText(remembered.userId.toUpper());
+            // The store may be slow, or never answer: the dialog takes keys meanwhile, and the
+            // password goes in when it comes, unless the user has started on another login.
+            const QString memberId = edtMid->text();
+            m_memory->recallPassword(this, [this, memberId](const QString &password) {
+                if (edtMid->text() != memberId || !edtMpw->text().isEmpty())
+                    return;
+                const bool waitingForIt = isVisible() && edtMpw->hasFocus();
+                edtMpw->setText(password);
+                if (waitingForIt)
+                    focusFirstEmpty();
+            });
         }
     }
     setFixedSize(sizeHint());
 }
 
-void TfrmMemlogin::showEvent(QShowEvent *event)
+void TfrmMemlogin::focusFirstEmpty()
 {
-    QDialog::showEvent(event);
     for (QLineEdit *edit : {edtMid, edtMpw, edtPuid, edtPupw}) {
         if (edit->text().trimmed().isEmpty()) {
             edit->setFocus();
@@ -170,6 +199,12 @@ void TfrmMemlogin::showEvent(QShowEvent *event)
         }
     }
     btnConnect->setFocus();
+}
+
+void TfrmMemlogin::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    focusFirstEmpty();
 }
 
 void TfrmMemlogin::keyPressEvent(QKeyEvent *event)
@@ -226,15 +261,28 @@ void TfrmMemlogin::connectBase()
     const ShellSettings shell = ShellSettings::read(*m_main->environment().settings);
     base.setConnectTimeout(std::chrono::seconds(shell.connectTimeoutSeconds));
     base.setCaFile(shell.caFile);
-    base.setAddress(shell.baseServer);
-    try {
-        base.connect();
-    } catch (const qx::data::ConnectionLostError &) {
-        if (base.isConnected())
+    // A malformed address is a server that cannot be reached like any other: the backup is
+    // tried. Only when that one cannot be used either does the user hear of the settings, in
+    // words to pass on to whoever keeps them.
+    if (isServerAddress(shell.baseServer)) {
+        base.setAddress(shell.baseServer);
+        try {
+            base.connect();
             return;
-        base.setAddress(shell.baseServerBackup);
-        base.connect();
+        } catch (const qx::data::ConnectionLostError &) {
+            if (base.isConnected())
+                return;
+        }
     }
+    if (!isServerAddress(shell.baseServerBackup)) {
+        QStringList wrong;
+        if (!isServerAddress(shell.baseServer))
+            wrong << QStringLiteral("BaseServer = ") + shell.baseServer;
+        wrong << QStringLiteral("BaseServerBackup = ") + shell.baseServerBackup;
+        throw qx::data::DataError(kBadServerAddress.arg(wrong.join(u'\r')));
+    }
+    base.setAddress(shell.baseServerBackup);
+    base.connect();
 }
 
 void TfrmMemlogin::connectTenant(const LocateResult &located)

@@ -37,6 +37,10 @@ public:
     static inline const QString kNoUserOrAdmin =
         QStringLiteral("사용자 아이디 또는 비밀번호가 틀립니다.");
     static inline const QString kAdminWelcome = QStringLiteral("관리자로 들어오셨습니다.");
+    // Neither base server address of the settings can be used: %1 names them.
+    static inline const QString kBadServerAddress =
+        QStringLiteral("서버 주소 설정이 올바르지 않습니다.\r%1\r"
+                       "\"호스트:포트\" 형식으로 고쳐 주십시오.");
 
     TfrmMemlogin(TfrmMain *main, LoginMemory *memory, QWidget *parent = nullptr);
 
@@ -64,6 +68,8 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The first of the four fields still empty, or "접속" when all are filled.
+    void focusFirstEmpty();
     void memberStep();
     void userStep();
     void memberStepFailed(const QString &message, bool clearMemberId);

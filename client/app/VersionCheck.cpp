@@ -21,6 +21,15 @@ bool isDefaultProductVersion(const QString &version)
     return v.isEmpty() || v == QStringLiteral("1.0.0.0");
 }
 
+// Ver is read back as a decimal number. A version that would not come back as itself ("1.2.0.0"
+// reads as 0) is not written: below every release, it would hand each start over to the
+// upgrade. The build refuses such a version; this keeps a wrong one from doing harm anyway.
+bool readsBackAsItself(const QString &version)
+{
+    const auto number = VersionNumber::parse(version);
+    return number && !number->isNegative() && !number->isZero();
+}
+
 QString settingName(const QSettings &settings, const QString &name)
 {
     const QStringList keys = settings.childKeys();
@@ -41,10 +50,16 @@ VersionCheck::Result VersionCheck::run()
 
     QString serverDir;
     if (qorvanexSettingsExist(settings)) {
-        if (!isDefaultProductVersion(m_context.productVersion)) {
-            settings.setValue(settingName(settings, QStringLiteral("VER")),
-                              m_context.productVersion.trimmed());
-            settings.sync();
+        const QString productVersion = m_context.productVersion.trimmed();
+        if (!isDefaultProductVersion(productVersion)) {
+            if (readsBackAsItself(productVersion)) {
+                settings.setValue(settingName(settings, QStringLiteral("VER")), productVersion);
+                settings.sync();
+            } else {
+                result.problem = QStringLiteral("product version \"%1\" is not a decimal "
+                                                "number; Ver is left as it is")
+                                     .arg(productVersion);
+            }
         }
         const UpgradeSettings s =
             UpgradeSettings::read(settings, m_context.defaultServerDir, m_context.builtinPublicKey);
@@ -113,7 +128,8 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
 {
     const VersionInfo &info = result.info;
     const QString name = localFileName(info.upgradeProgram);
-    if (name.isEmpty() || info.upgradeProgramSignature.trimmed().isEmpty()) {
+    if (name.isEmpty() || info.upgradeProgramSignature.trimmed().isEmpty() ||
+        info.upgradeProgramSha256.trimmed().isEmpty()) {
         result.problem = QStringLiteral("the version ini names no signed upgrade program");
         return false;
     }
@@ -127,11 +143,19 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
     const QByteArray signature = decodeSignatureFile(signatureFile.data);
     const QString local = m_context.folders.tempFile(name);
 
+    // A signature alone says the program was released once, not that it is this release's: an
+    // older, genuinely signed one could be served in its place. The digest in the signed ini
+    // says which bytes this release's program is.
+    const auto isThisRelease = [&](const QByteArray &data) {
+        return verifyDetached(data, signature, publicKey) &&
+               VersionInfo::matchesDigest(data, info.upgradeProgramSha256);
+    };
+
     // A copy left in temp by an earlier attempt is used only when it is this release's program.
     bool ready = false;
     QFile existing(local);
     if (existing.open(QIODevice::ReadOnly)) {
-        ready = verifyDetached(existing.readAll(), signature, publicKey);
+        ready = isThisRelease(existing.readAll());
         existing.close();
         if (!ready)
             QFile::remove(local);
@@ -143,7 +167,7 @@ bool VersionCheck::prepareUpgradeProgram(Result &result, const QString &serverDi
             result.problem = url.toString() + QStringLiteral(": ") + program.error;
             return false;
         }
-        if (!verifyDetached(program.data, signature, publicKey)) {
+        if (!isThisRelease(program.data)) {
             result.problem = QStringLiteral("%1 does not verify").arg(url.toString());
             return false;
         }

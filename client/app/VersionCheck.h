@@ -32,7 +32,8 @@ struct VersionCheckContext
 //
 // Nothing downloaded is trusted unsigned: the version ini counts as read only when its
 // signature file beside it verifies, and an upgrade program only when ExeDirUpSig verifies
-// it, so neither a forged ini nor a forged program can stop or replace the installation.
+// it and its SHA-256 is the one the signed ini names (ExeDirUpSha256), so neither a forged ini,
+// a forged program nor an older signed program can stop or replace the installation.
 class VersionCheck
 {
 public:

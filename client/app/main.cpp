@@ -4,6 +4,7 @@
 #include "CredentialStore.h"
 #include "HangulFonts.h"
 #include "ModuleWindows.h"
+#include "QtTranslations.h"
 #include "ReportLayouts.h"
 #include "Session.h"
 #include "ShellSettings.h"
@@ -31,6 +32,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationName(qx::app::kApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(QX_PRODUCT_VERSION));
     qx::app::LoadHangulFonts();
+    qx::upgrade::installQtTranslations(app);
     qx::app::RegisterModuleWindows(qx::app::WindowRegistry::instance());
     // Printing finds its layout by report code: every layout is known before the first print.
     qx::reports::registerReportLayouts();

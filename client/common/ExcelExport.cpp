@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QHeaderView>
+#include <QSaveFile>
 #include <QStringList>
 #include <QTemporaryFile>
 
@@ -344,8 +345,10 @@ bool WriteExcelFile(const QString &fileName, const data::RecordSet &recordSet,
 {
     QString reason;
     const QFileInfo target(fileName);
-    // The sheet is written next to its file under a name of its own and takes the file's name
-    // only when whole: a failure leaves the old file as it was.
+    // The sheet is written next to its file under a name of its own (the writer wants a file
+    // name), then handed to the file in one step: QSaveFile puts the whole new file in the old
+    // one's place at once, so there is never a moment without a file, and a failure anywhere
+    // leaves the old one as it was.
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.qorvanex-XXXXXX.xlsx"));
     bool ok = temporary.open();
     if (!ok)
@@ -358,13 +361,16 @@ bool WriteExcelFile(const QString &fileName, const data::RecordSet &recordSet,
         ok = false;
         reason = e.message();
     }
-    if (ok && target.exists() && !QFile::remove(fileName)) {
-        ok = false;
-        reason = QStringLiteral("the existing file cannot be replaced");
-    }
-    if (ok && !QFile::rename(temporaryName, fileName)) {
-        ok = false;
-        reason = QStringLiteral("the file cannot be created");
+    if (ok) {
+        ok = temporary.open();
+        const QByteArray workbook = ok ? temporary.readAll() : QByteArray();
+        temporary.close();
+        QSaveFile file(fileName);
+        ok = ok && file.open(QIODevice::WriteOnly) && file.write(workbook) == workbook.size() &&
+             file.commit();
+        if (!ok)
+            reason = file.errorString().isEmpty() ? QStringLiteral("the file cannot be written")
+                                                  : file.errorString();
     }
     if (!ok && error)
         *error = reason;

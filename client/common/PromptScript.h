@@ -15,6 +15,20 @@
 
 namespace qx {
 
+namespace detail {
+
+// Set up in every Qt Test program that includes this header, before its first test runs: a
+// prompt that comes where no script answers it and no one can (offscreen) fails the running
+// test at once, instead of waiting for Qt Test's time limit on a box nobody sees.
+inline const bool unansweredPromptsFailTheTest = [] {
+    Prompter::setUnansweredHandler([](const QString &what) {
+        QTest::qFail(qPrintable(QStringLiteral("prompt: ") + what), __FILE__, __LINE__);
+    });
+    return true;
+}();
+
+} // namespace detail
+
 class PromptScript : public ScriptedPrompter
 {
 public:

@@ -1,11 +1,16 @@
 #include "Prompter.h"
 
+#include "ExcelExport.h"
+
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QtDebug>
+
+#include <utility>
 
 namespace qx {
 
@@ -42,6 +47,53 @@ QWidget *parentOr(QWidget *parent)
 {
     return parent ? parent : QApplication::activeWindow();
 }
+
+// A function-local static: PromptScript.h sets it while the test program is being initialised.
+Prompter::UnansweredHandler &unansweredHandler()
+{
+    static Prompter::UnansweredHandler handler;
+    return handler;
+}
+
+// Stands in for the widget prompter where no one can answer: shows nothing, answers in the
+// safest way and says what it was asked.
+class UnattendedPrompter final : public Prompter
+{
+public:
+    int message(const Message &m) override
+    {
+        report(QStringLiteral("message \"%1\": \"%2\"").arg(m.caption, m.text));
+        return safestAnswer(m.buttons);
+    }
+    QString openFileName(const FileRequest &r) override
+    {
+        report(QStringLiteral("open-file dialog \"%1\"").arg(r.caption));
+        return {};
+    }
+    QString saveFileName(const FileRequest &r) override
+    {
+        report(QStringLiteral("save-file dialog \"%1\"").arg(r.caption));
+        return {};
+    }
+    int runDialog(QDialog &dialog) override
+    {
+        report(QStringLiteral("dialog %1 \"%2\"").arg(dialog.objectName(), dialog.windowTitle()));
+        dialog.setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
+
+private:
+    static void report(const QString &what)
+    {
+        const QString text = QStringLiteral("no one can answer the %1; it was answered in the "
+                                            "safest way")
+                                 .arg(what);
+        if (const auto &handler = unansweredHandler())
+            handler(text);
+        else
+            qCritical().noquote() << "qorvanex:" << text;
+    }
+};
 
 } // namespace
 
@@ -93,7 +145,21 @@ int Prompter::question(const QString &caption, const QString &text, bool withCan
 Prompter &Prompter::instance()
 {
     static WidgetPrompter widgets;
-    return g_current ? *g_current : widgets;
+    static UnattendedPrompter nobody;
+    if (g_current)
+        return *g_current;
+    return personCanAnswer() ? static_cast<Prompter &>(widgets) : nobody;
+}
+
+bool Prompter::personCanAnswer()
+{
+    const QString platform = QGuiApplication::platformName();
+    return platform != QLatin1String("offscreen") && platform != QLatin1String("minimal");
+}
+
+Prompter::UnansweredHandler Prompter::setUnansweredHandler(UnansweredHandler handler)
+{
+    return std::exchange(unansweredHandler(), std::move(handler));
 }
 
 Prompter *Prompter::setInstance(Prompter *prompter)
@@ -179,7 +245,19 @@ QString WidgetPrompter::openFileName(const FileRequest &r)
 
 QString WidgetPrompter::saveFileName(const FileRequest &r)
 {
-    return QFileDialog::getSaveFileName(parentOr(r.parent), r.caption, r.directory, r.filter);
+    return QFileDialog::getSaveFileName(parentOr(r.parent), r.caption, SaveStartPath(r.directory),
+                                        r.filter);
+}
+
+QString SaveStartPath(const QString &proposed)
+{
+    if (!proposed.isEmpty() && !QDir::isRelativePath(proposed))
+        return proposed;
+    // Files the program writes go to the work folder's REPORT, made on demand as the
+    // spreadsheets' is; a bare name is proposed there, not wherever the program was started.
+    const QString folder = ReportFolderPath();
+    QDir().mkpath(folder);
+    return proposed.isEmpty() ? folder : QDir(folder).filePath(proposed);
 }
 
 int WidgetPrompter::runDialog(QDialog &dialog)

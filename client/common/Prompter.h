@@ -3,6 +3,11 @@
 // Every modal question the program asks passes through one Prompter: message boxes (MsgBox),
 // file dialogs and the lookup dialogs. The program runs with the widget prompter; tests install
 // a ScriptedPrompter that answers from a script, so no test ever waits on a dialog.
+//
+// Where no one can answer (the offscreen and minimal platforms: tests and scripts), a prompt
+// nothing scripted is not shown at all: a modal box there would wait forever. It is answered in
+// the safest way at once and reported to the unanswered-prompt handler; in Qt Test programs
+// (PromptScript.h) that fails the running test.
 
 #include <QList>
 #include <QString>
@@ -67,8 +72,15 @@ public:
     // The buttons a message offers, in order.
     static QList<Answer> answersOf(Buttons buttons);
 
-    // The prompter in use: the one last installed, else the widget prompter.
+    // The prompter in use: the one last installed, else the widget prompter where a person can
+    // answer, else the one that answers for nobody (see above).
     static Prompter &instance();
+    // Whether a person can answer a modal prompt: false on the offscreen and minimal platforms.
+    static bool personCanAnswer();
+    // Told about each prompt that came where no one could answer it, with its kind, caption and
+    // text. The default writes it to the log. Returns the handler it replaces.
+    using UnansweredHandler = std::function<void(const QString &what)>;
+    static UnansweredHandler setUnansweredHandler(UnansweredHandler handler);
     // Installs a prompter (not owned; nullptr goes back to the widget prompter) and returns the
     // one it replaces, so a test can put it back.
     static Prompter *setInstance(Prompter *prompter);
@@ -83,6 +95,10 @@ public:
     QString saveFileName(const FileRequest &request) override;
     int runDialog(QDialog &dialog) override;
 };
+
+// Where a save dialog starts for the proposed name or folder of a request: a bare file name (or
+// nothing) in the work folder's REPORT, made when missing; a full path as it is.
+QString SaveStartPath(const QString &proposed);
 
 // Answers prompts from a script of expected prompts, in order, and records every prompt. A
 // prompt that does not match the next expectation is answered in the safest way (Cancel, else

@@ -45,8 +45,12 @@ void raise(Connection &connection, const grpc::Status &status)
         text = qs(error.message());
     switch (status.error_code()) {
     case grpc::StatusCode::UNAVAILABLE:
-        // The server unreachable, or the server up without its database: either way nothing
-        // can be done here until the link is back.
+        // A server that answers with its own code is there: it has no database connection free
+        // for us (all in use by other requests, or the database coming back). That passes by
+        // itself like any busy moment; the link and the session are fine.
+        if (detailed && error.sqlstate() == "QX020")
+            throw ServerBusyError(kServerBusyText, text, qs(error.sqlstate()), qs(error.hint()));
+        // The server unreachable: nothing can be done here until the link is back.
         throw ConnectionLostError(
             QStringLiteral("the server at %1 cannot be reached: %2").arg(where, text));
     case grpc::StatusCode::UNAUTHENTICATED:
@@ -63,8 +67,7 @@ void raise(Connection &connection, const grpc::Status &status)
                 throw RemoteError(QStringLiteral("보내는 자료가 서버가 한 번에 받는 크기를 "
                                                  "넘습니다. 나누어 저장하십시오."),
                                   text);
-            throw ServerBusyError(QStringLiteral("서버가 바쁩니다. 잠시 후 다시 시도하십시오."),
-                                  text);
+            throw ServerBusyError(kServerBusyText, text);
         }
         break;
     default:

@@ -57,9 +57,14 @@ private:
     QString m_detail, m_sqlstate, m_hint;
 };
 
+// What the program says when the server is busy and has no words of its own.
+inline const QString kServerBusyText =
+    QStringLiteral("서버가 바쁩니다. 잠시 후 다시 시도하십시오.");
+
 // The server turned the request away for the moment: too many requests or password checks at
-// once, or too many login attempts. Nothing was done and the session is intact; the same
-// request may go through a little later. The message is the server's, or "busy, try again".
+// once, too many login attempts, or no database connection free on its side. Nothing was done
+// and the session is intact; the same request may go through a little later. The message is
+// the server's, or kServerBusyText.
 class ServerBusyError : public RemoteError
 {
 public:

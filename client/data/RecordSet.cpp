@@ -163,12 +163,34 @@ QByteArray Field::asBytes() const
     return asString().toUtf8();
 }
 
+namespace {
+
+QString &dateDisplayFormatSetting()
+{
+    static QString format;
+    return format;
+}
+
+} // namespace
+
+void setDateDisplayFormat(const QString &format)
+{
+    dateDisplayFormatSetting() = format;
+}
+
+QString dateDisplayFormat()
+{
+    return dateDisplayFormatSetting();
+}
+
 QString Field::displayText() const
 {
     const FieldDef &d = def();
     QVariant v = value();
     if (!v.isValid())
         return {};
+    if (d.displayFormat.isEmpty() && d.type == FieldType::Date && !dateDisplayFormat().isEmpty())
+        return v.toDate().toString(dateDisplayFormat());
     if (!d.displayFormat.isEmpty()) {
         switch (d.type) {
         case FieldType::Integer:

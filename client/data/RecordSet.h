@@ -48,6 +48,11 @@ struct FieldDef
     bool inUpdate = true;  // whether a change set writes this column
 };
 
+// How dates show where a field names no format of its own; set once at start ("yyyy.MM.dd" in
+// this program). Empty: the value's text, "yyyy-MM-dd".
+void setDateDisplayFormat(const QString &format);
+QString dateDisplayFormat();
+
 enum class RowStatus { Unchanged, Inserted, Modified };
 enum class ChangeKind { Insert, Modify, Delete };
 
@@ -134,7 +139,8 @@ public:
     QDate asDate() const;
     QDateTime asDateTime() const;
     QByteArray asBytes() const;
-    // The value by the field's display format, as a grid cell shows it.
+    // The value by the field's display format, as a grid cell shows it. A date field without a
+    // format of its own shows in the program's date format (setDateDisplayFormat).
     QString displayText() const;
 
     // Data fields can be set while the record set is in Edit or Insert state; calculated and

@@ -13,6 +13,7 @@
 #include <netinet/in.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -47,6 +48,20 @@ int freePort()
     getsockname(fd, reinterpret_cast<sockaddr *>(&addr), &len);
     close(fd);
     return ntohs(addr.sin_port);
+}
+
+// Written readable by the owner only, whether the file is new or left from an earlier attempt:
+// it holds the role passwords.
+void writePrivateFile(const std::string &path, const std::string &content)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw std::runtime_error("cannot write " + path + ": " + std::strerror(errno));
+    const bool written = fchmod(fd, 0600) == 0 &&
+                         write(fd, content.data(), content.size()) == ssize_t(content.size());
+    close(fd);
+    if (!written)
+        throw std::runtime_error("cannot write " + path);
 }
 
 bool accepts(int port)
@@ -100,7 +115,17 @@ ServerProcess::ServerProcess(Options options)
             return;
     }
     std::string tail = log();
+    // No destructor runs after a throwing constructor: the passwords go here.
+    removeConfig();
+    if (!std::getenv("QX_KEEP_SERVER_LOGS"))
+        std::remove(m_logPath.c_str());
     throw std::runtime_error("qorvanex-server did not start:\n" + tail);
+}
+
+void ServerProcess::removeConfig()
+{
+    if (!m_configPath.empty())
+        std::remove(m_configPath.c_str());
 }
 
 bool ServerProcess::start(const Options &o)
@@ -119,7 +144,7 @@ bool ServerProcess::start(const Options &o)
     m_port = freePort();
     const PgCluster pg = PgCluster::fromEnv();
     {
-        std::ofstream conf(m_configPath, std::ios::trunc);
+        std::ostringstream conf;
         conf << "role = " << o.role << "\n"
              << "listen = 127.0.0.1:" << m_port << "\n"
              << "pg_host = " << pg.host << "\n"
@@ -140,13 +165,21 @@ bool ServerProcess::start(const Options &o)
         }
         for (const auto &[key, value] : o.settings)
             conf << key << " = " << value << "\n";
+        writePrivateFile(m_configPath, conf.str());
     }
 
     const std::string binary = serverBinary();
+    const pid_t testProgram = getpid();
     pid_t pid = fork();
     if (pid < 0)
         throw std::runtime_error("fork failed");
     if (pid == 0) {
+        // The server ends with the test program, however that ends: a failed check, Qt Test's
+        // time limit (an abort, no destructors), a crash. (The kernel sends the signal when the
+        // thread that started the server ends; tests start their servers on the main thread.)
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != testProgram)
+            _exit(127); // the test program ended before the line above took effect
         int logFd = open(m_logPath.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (logFd >= 0) {
             dup2(logFd, STDOUT_FILENO);
@@ -180,8 +213,12 @@ bool ServerProcess::start(const Options &o)
             m_pid = -1;
             return false; // lost the port, or a real failure: the caller retries, then reports
         }
-        if (accepts(m_port))
+        if (accepts(m_port)) {
+            // It has read its configuration; the role passwords in it need not wait on disk for
+            // the test to end, which may be an abort that removes nothing.
+            removeConfig();
             return true;
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     stop();
@@ -191,8 +228,7 @@ bool ServerProcess::start(const Options &o)
 ServerProcess::~ServerProcess()
 {
     stop();
-    if (!m_configPath.empty())
-        std::remove(m_configPath.c_str());
+    removeConfig();
     if (!m_logPath.empty() && !std::getenv("QX_KEEP_SERVER_LOGS"))
         std::remove(m_logPath.c_str());
 }

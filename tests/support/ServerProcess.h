@@ -9,7 +9,9 @@ namespace qx::test {
 
 // A real qorvanex-server process for a test: started on a free loopback port against the given
 // databases of the test cluster (QX_PG* and the role passwords from the environment), ready when
-// the constructor returns, stopped with SIGTERM when the object goes away.
+// the constructor returns, stopped with SIGTERM when the object goes away, and by the kernel
+// when the test program ends without destructors (an abort). Its configuration, which holds the
+// role passwords, is readable by the owner only and gone once the server has read it.
 class ServerProcess
 {
 public:
@@ -45,6 +47,7 @@ public:
 
 private:
     bool start(const Options &options);
+    void removeConfig();
 
     pid_t m_pid = -1;
     int m_port = 0;

@@ -3,6 +3,7 @@
 #include "UpdateSignature.h"
 #include "VersionIni.h"
 
+#include <QCryptographicHash>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -134,6 +135,16 @@ void TestReleaseTool::publishWritesWhatTheUpgradeReads()
     QCOMPARE(info.packageSignature, QStringLiteral("qorvanex-setup 2.5.exe.sig"));
     QCOMPARE(info.upgradeProgram, QStringLiteral("qorvanexup.exe"));
     QCOMPARE(info.upgradeProgramSignature, QStringLiteral("qorvanexup.exe.sig"));
+
+    // The signed ini names both files by their SHA-256, tying this version to these bytes.
+    const auto sha256 = [](const QByteArray &data) {
+        return QString::fromLatin1(
+            QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex());
+    };
+    QCOMPARE(info.packageSha256, sha256("package bytes"));
+    QCOMPARE(info.upgradeProgramSha256, sha256("upgrader bytes"));
+    QVERIFY(VersionInfo::matchesDigest("package bytes", info.packageSha256));
+    QVERIFY(!VersionInfo::matchesDigest("package bytes of another release", info.packageSha256));
 
     QCOMPARE(readAll(dest + u'/' + info.package), QByteArray("package bytes"));
     QVERIFY(signatureValid(dest + u'/' + info.package, publicKey));

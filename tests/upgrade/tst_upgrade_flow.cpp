@@ -2,6 +2,7 @@
 // served by a local HTTP server, with a prompt and an opener that record instead of showing or
 // starting anything (except in the one test that runs a real package).
 #include "PackageOpener.h"
+#include "QtTranslations.h"
 #include "TestHttpServer.h"
 #include "TfrmClientMain.h"
 #include "TfrmUpmain.h"
@@ -10,7 +11,10 @@
 #include "UpgradeTexts.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QProgressBar>
@@ -209,6 +213,7 @@ private slots:
     void noInstalledProgramStopsBeforeDownloading();
     void leftoverBackupIsNotThrownAway();
     void missingSettingsStopBeforeDownloading();
+    void qtsOwnTextsInKorean();
 };
 
 void TestUpgradeFlow::windowsLookTheirPart()
@@ -345,6 +350,12 @@ void TestUpgradeFlow::nothingOpenedAndBackupRestored_data()
     QTest::addRow("package signature missing")
         << "no package signature" << failed << texts::signatureInvalid
         << QStringList{ini, iniSig, pkg, pkgSig} << 0;
+    QTest::addRow("an older release's package, signed as genuinely, slipped in")
+        << "older package" << failed << texts::signatureInvalid
+        << QStringList{ini, iniSig, pkg, pkgSig} << 0;
+    QTest::addRow("version ini without the package's digest")
+        << "no digest" << failed << texts::signatureInvalid << QStringList{ini, iniSig, pkg, pkgSig}
+        << 0;
     QTest::addRow("package missing") << "no package" << failed << texts::packageUnavailable
                                      << QStringList{ini, iniSig, pkg} << 0;
     QTest::addRow("version ini changed after signing")
@@ -393,6 +404,22 @@ void TestUpgradeFlow::nothingOpenedAndBackupRestored()
         writeAll(inst.releaseFile(packageName), packageScript + "rm -rf \"$HOME\"\n");
     } else if (scenario == "no package signature") {
         QVERIFY(QFile::remove(inst.releaseFile(packageName + QStringLiteral(".sig"))));
+    } else if (scenario == "older package") {
+        // Release 1.5 as it was once published, then release 2 over it; the server then hands
+        // out 1.5's package with 1.5's valid signature under 2's name.
+        QVERIFY(inst.publish(QStringLiteral("1.5"), packageScript + "# release 1.5\n"));
+        const QByteArray olderPackage = readAll(inst.releaseFile(packageName));
+        const QByteArray olderSignature = readAll(inst.releaseFile(packageName + ".sig"));
+        QVERIFY(inst.publish(QStringLiteral("2")));
+        writeAll(inst.releaseFile(packageName), olderPackage);
+        writeAll(inst.releaseFile(packageName + ".sig"), olderSignature);
+    } else if (scenario == "no digest") {
+        QByteArray text = readAll(iniFile);
+        const qsizetype at = text.indexOf("ExeDirSha256=");
+        QVERIFY(at > 0);
+        text.remove(at, text.indexOf('\n', at) + 1 - at);
+        writeAll(iniFile, text);
+        QVERIFY(!releaseTool({QStringLiteral("sign"), inst.keyFile, iniFile}).isEmpty());
     } else if (scenario == "no package") {
         QVERIFY(QFile::remove(inst.releaseFile(packageName)));
     } else if (scenario == "tampered ini") {
@@ -498,6 +525,39 @@ void TestUpgradeFlow::missingSettingsStopBeforeDownloading()
     QVERIFY(!QFile::exists(inst.paths.backup));
     // Reading the settings did not create them.
     QVERIFY(!QFile::exists(inst.temp.filePath(QStringLiteral("settings/qorvanex/qorvanex.ini"))));
+}
+
+// The message boxes and file dialogs of both programs speak Korean, not Qt's English: Qt's own
+// translations are installed at start.
+void TestUpgradeFlow::qtsOwnTextsInKorean()
+{
+    const QRegularExpression hangul(QStringLiteral("[가-힣]"));
+    QMessageBox box;
+    box.setStandardButtons(QMessageBox::Yes);
+    QCOMPARE(box.button(QMessageBox::Yes)->text().remove(u'&'), QStringLiteral("Yes"));
+
+    QVERIFY2(installQtTranslations(*QCoreApplication::instance()),
+             "Qt's Korean translations are missing (Debian: qt6-translations-l10n)");
+    QMessageBox korean;
+    korean.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel |
+                              QMessageBox::Ok);
+    QVERIFY2(korean.button(QMessageBox::Yes)->text().startsWith(QStringLiteral("예")),
+             qPrintable(korean.button(QMessageBox::Yes)->text()));
+    QVERIFY2(korean.button(QMessageBox::No)->text().startsWith(QStringLiteral("아니요")),
+             qPrintable(korean.button(QMessageBox::No)->text()));
+    QVERIFY2(korean.button(QMessageBox::Cancel)->text().startsWith(QStringLiteral("취소")),
+             qPrintable(korean.button(QMessageBox::Cancel)->text()));
+    QVERIFY2(korean.button(QMessageBox::Ok)->text().contains(hangul),
+             qPrintable(korean.button(QMessageBox::Ok)->text()));
+
+    // The file dialog as the program shows it where the system has none of its own.
+    QFileDialog dialog;
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    auto *buttons = dialog.findChild<QDialogButtonBox *>();
+    QVERIFY(buttons);
+    for (QAbstractButton *button : buttons->buttons())
+        QVERIFY2(button->text().contains(hangul), qPrintable(button->text()));
 }
 
 QTEST_MAIN(TestUpgradeFlow)

@@ -1,13 +1,17 @@
 // The pieces the upgrade program and the main program's version check share: versions, the
 // version ini, signatures, settings, paths and the no-cache download.
 #include "NoCacheDownload.h"
+#include "PackageOpener.h"
 #include "TestHttpServer.h"
 #include "UpdateSignature.h"
+#include "UpgradeJob.h"
 #include "UpgradePaths.h"
+#include "UpgradePrompt.h"
 #include "UpgradeSettings.h"
 #include "UpgradeVersion.h"
 #include "VersionIni.h"
 
+#include <QCryptographicHash>
 #include <QNetworkAccessManager>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -28,6 +32,8 @@ private slots:
     void versionIniMissingKeys();
     void signature_data();
     void signature();
+    void packageSignatureHoldsOnItsOwn_data();
+    void packageSignatureHoldsOnItsOwn();
     void settingsDefaultsAndCase();
     void pathsFollowEnvironment_data();
     void pathsFollowEnvironment();
@@ -197,6 +203,122 @@ void TestUpgradeParts::signature()
     QFETCH(bool, valid);
     QCOMPARE(verifyDetached(message, decodeSignatureFile(signatureFile), decodePublicKey(publicKey)),
              valid);
+}
+
+namespace {
+
+class KeepMessages : public UpgradePrompt
+{
+public:
+    QStringList texts;
+    void message(Kind, const QString &text) override { texts << text; }
+};
+
+class KeepOpened : public PackageOpener
+{
+public:
+    QStringList opened;
+    bool open(const QString &path, QString *) override
+    {
+        opened << path;
+        return true;
+    }
+};
+
+bool writeBytes(const QString &path, const QByteArray &data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(data) == data.size();
+}
+
+} // namespace
+
+void TestUpgradeParts::packageSignatureHoldsOnItsOwn_data()
+{
+    QTest::addColumn<QString>("signature"); // of the package, as served
+    QTest::addColumn<bool>("opened");
+    QTest::addRow("its own, by the release key") << "genuine" << true;
+    QTest::addRow("its own bytes, by another key") << "other key" << false;
+    QTest::addRow("by the release key, of other bytes") << "other bytes" << false;
+    QTest::addRow("a file that holds no signature") << "garbage" << false;
+    QTest::addRow("none named in the version ini") << "unnamed" << false;
+}
+
+// The package's signature is checked on its own, apart from the release tool and from the
+// digest in the version ini: here the ini, made and signed by hand, names the package by its
+// true digest, so only the package's signature can refuse it.
+void TestUpgradeParts::packageSignatureHoldsOnItsOwn()
+{
+    QFETCH(QString, signature);
+    QFETCH(bool, opened);
+    QVERIFY(sodium_init() >= 0);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const Keys release, other;
+    const QByteArray package = "#!/bin/sh\necho release 7\n";
+    const QString folder = dir.filePath(QStringLiteral("web/upgrade/"));
+
+    TestHttpServer server(dir.filePath(QStringLiteral("web")));
+    QVERIFY(server.start());
+    QByteArray ini = "[QORVANEX_INFO]\r\nVER=7\r\n\r\n[QORVANEX_INFO_PC]\r\n"
+                     "ExeDir=setup.sh\r\nExeDirSha256=" +
+                     QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex() + "\r\n";
+    if (signature != QLatin1String("unnamed"))
+        ini += "ExeDirSig=setup.sh.sig\r\n";
+    QVERIFY(writeBytes(folder + "newqorvanex.ini", ini));
+    QVERIFY(writeBytes(folder + "newqorvanex.ini.sig", encodeSignatureFile(release.sign(ini))));
+    QVERIFY(writeBytes(folder + "setup.sh", package));
+    QByteArray served;
+    if (signature == QLatin1String("genuine") || signature == QLatin1String("unnamed"))
+        served = encodeSignatureFile(release.sign(package));
+    else if (signature == QLatin1String("other key"))
+        served = encodeSignatureFile(other.sign(package));
+    else if (signature == QLatin1String("other bytes"))
+        served = encodeSignatureFile(release.sign(package + "echo more\n"));
+    else
+        served = "not a signature\n";
+    QVERIFY(writeBytes(folder + "setup.sh.sig", served));
+
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, dir.filePath("settings"));
+    {
+        auto settings = openQorvanexSettings();
+        settings->setValue(QStringLiteral("Ver"), QStringLiteral("6"));
+        settings->setValue(QStringLiteral("ServerDir"), server.url(QStringLiteral("upgrade/")));
+        settings->setValue(QStringLiteral("UpdatePublicKey"),
+                           QString::fromLatin1(release.publicKey.toBase64()));
+    }
+    KeepMessages prompt;
+    KeepOpened opener;
+    QNetworkAccessManager network;
+    UpgradeContext context;
+    context.paths = UpgradePaths::make(dir.filePath(QStringLiteral("exe")),
+                                       dir.filePath(QStringLiteral("work")));
+    context.prompt = &prompt;
+    context.opener = &opener;
+    context.network = &network;
+    context.settleDelay = std::chrono::milliseconds(0);
+    QVERIFY(writeBytes(context.paths.program, "the installed program"));
+
+    UpgradeJob job(context);
+    QCOMPARE(job.prepare(), UpgradeJob::Stage::Ready);
+    const UpgradeJob::Stage stage = job.runAction();
+    const QString local = context.paths.workDir + QStringLiteral("setup.sh");
+    if (opened) {
+        QCOMPARE(stage, UpgradeJob::Stage::Opened);
+        QCOMPARE(opener.opened, QStringList{local});
+        QVERIFY(prompt.texts.isEmpty());
+        return;
+    }
+    QCOMPARE(stage, UpgradeJob::Stage::Failed);
+    QVERIFY(opener.opened.isEmpty());
+    QVERIFY(!QFile::exists(local));
+    QCOMPARE(prompt.texts.size(), 1);
+    QVERIFY(
+        prompt.texts[0].startsWith(QStringLiteral("업그레이드 파일의 서명을 확인할 수 없습니다.")));
+    // The installed program is back in its place.
+    QVERIFY(QFile::exists(context.paths.program));
+    QVERIFY(!QFile::exists(context.paths.backup));
 }
 
 void TestUpgradeParts::settingsDefaultsAndCase()

@@ -157,6 +157,17 @@ std::string readSecretKeyFile(const fs::path &file)
     return *key;
 }
 
+std::string sha256Hex(const std::string &data)
+{
+    initSodium();
+    unsigned char digest[crypto_hash_sha256_BYTES];
+    crypto_hash_sha256(digest, bytes(data), data.size());
+    std::string hex(2 * sizeof digest + 1, '\0');
+    sodium_bin2hex(hex.data(), hex.size(), digest, sizeof digest);
+    hex.resize(2 * sizeof digest);
+    return hex;
+}
+
 std::string signatureFileContent(const std::string &signature)
 {
     return toBase64(signature) + "\n";
@@ -201,9 +212,15 @@ bool isVersionNumber(std::string_view text)
 
 namespace {
 
-// Copies `source` into the folder (unless it is already there) and signs it; returns its name.
-std::string publishSigned(const fs::path &source, const fs::path &folder,
-                          const std::string &secretKey)
+struct Published
+{
+    std::string name;
+    std::string sha256;
+};
+
+// Copies `source` into the folder (unless it is already there) and signs it.
+Published publishSigned(const fs::path &source, const fs::path &folder,
+                        const std::string &secretKey)
 {
     const std::string name = source.filename().string();
     const std::string content = readFile(source);
@@ -212,7 +229,7 @@ std::string publishSigned(const fs::path &source, const fs::path &folder,
         writeFileAtomically(target, content);
     writeFileAtomically(folder / (name + ".sig"),
                         signatureFileContent(signDetached(content, secretKey)));
-    return name;
+    return {name, sha256Hex(content)};
 }
 
 } // namespace
@@ -237,12 +254,14 @@ PublishResult publish(const PublishOptions &options)
     std::string secretKey = readSecretKeyFile(options.secretKeyFile);
     fs::create_directories(options.destination);
 
-    publishSigned(options.package, options.destination, secretKey);
+    const Published package = publishSigned(options.package, options.destination, secretKey);
     std::string upgraderName = options.upgraderName;
-    std::string upgraderSignature;
+    std::string upgraderSignature, upgraderSha256;
     if (options.upgrader) {
-        upgraderName = publishSigned(*options.upgrader, options.destination, secretKey);
+        const Published upgrader = publishSigned(*options.upgrader, options.destination, secretKey);
+        upgraderName = upgrader.name;
         upgraderSignature = upgraderName + ".sig";
+        upgraderSha256 = upgrader.sha256;
     }
 
     std::string serverDir = oneLine(options.serverDir);
@@ -258,9 +277,12 @@ PublishResult publish(const PublishOptions &options)
         << "[QORVANEX_INFO_PC]\r\n"
         << "ExeDir=" << packageName << "\r\n"
         << "ExeDirSig=" << packageName << ".sig\r\n"
+        << "ExeDirSha256=" << package.sha256 << "\r\n"
         << "ExeDirUp=" << oneLine(upgraderName) << "\r\n";
-    if (!upgraderSignature.empty())
-        ini << "ExeDirUpSig=" << upgraderSignature << "\r\n";
+    if (!upgraderSignature.empty()) {
+        ini << "ExeDirUpSig=" << upgraderSignature << "\r\n"
+            << "ExeDirUpSha256=" << upgraderSha256 << "\r\n";
+    }
     const std::string iniText = ini.str();
     const fs::path iniFile = options.destination / options.infoFileName;
     // A client that fetches between these two writes gets a pair that does not match; it refuses

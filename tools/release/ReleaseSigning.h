@@ -30,6 +30,9 @@ std::optional<std::string> fromBase64(std::string_view text);
 void writeSecretKeyFile(const std::filesystem::path &file, const std::string &secretKey);
 std::string readSecretKeyFile(const std::filesystem::path &file);
 
+// The SHA-256 of the bytes in lower-case hex, as the version ini carries it.
+std::string sha256Hex(const std::string &data);
+
 std::string signatureFileContent(const std::string &signature);
 std::string signatureOfFile(const std::string &content); // throws when it holds none
 
@@ -60,8 +63,10 @@ struct PublishResult
 };
 
 // Copies the package (and the upgrade program) into the download folder with their signatures,
-// then writes and signs the version ini that names them. The ini comes last, so that it never
-// names a package that is not there yet.
+// then writes and signs the version ini that names them with their SHA-256 digests. The ini
+// comes last, so that it never names a package that is not there yet. The digests inside the
+// signed ini bind this version to exactly these files: an older package, signed as genuinely
+// in its day, no longer passes for this release.
 PublishResult publish(const PublishOptions &options);
 
 } // namespace qx::release

@@ -64,6 +64,19 @@ AdminUnlock::AdminUnlock(WorkWindow *window, QWidget *parent) : QWidget(parent),
 void AdminUnlock::refocus(QLineEdit *box)
 {
     box->setFocus(Qt::OtherFocusReason);
+    // The check runs while the focus is leaving the box, and its message box has just taken the
+    // window's activation; the window need not get it back (and the move to the next control is
+    // still under way). Once all that is over, the box gets the window and the keyboard back, as
+    // a click into it would: otherwise the right password typed next goes nowhere.
+    QMetaObject::invokeMethod(
+        box,
+        [box] {
+            if (!box->isVisible() || !box->isEnabled())
+                return;
+            box->activateWindow();
+            box->setFocus(Qt::OtherFocusReason);
+        },
+        Qt::QueuedConnection);
 }
 
 bool AdminUnlock::leaveId()

@@ -9,9 +9,11 @@
 #include "MenuTree.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
+#include "RecordSetModel.h"
 #include "Remote.h"
 #include "Session.h"
 #include "ShellSettings.h"
+#include "TfrmAbout.h"
 #include "TfrmMain.h"
 #include "TfrmMemlogin.h"
 #include "TfrmNotice.h"
@@ -44,6 +46,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <thread>
 
 using namespace qx::app;
 using qx::PromptScript;
@@ -92,24 +95,34 @@ private slots:
     void fourthMemberFailureEndsTheProgram();
     void memberIdTypedLowerCaseIsSentUpperCase();
     void backupBaseServerWhenTheFirstIsDown();
+    void malformedBaseServerAddress_data();
+    void malformedBaseServerAddress();
     void userRowWinsOverAdministratorOfTheSameId();
     void dialogControlsAndFocus();
     void enterMovesToTheNextControl();
     void rememberMeWritesAndClears();
+    void silentCredentialStoreDoesNotHoldUpTheLogin();
     void menuRightsOfTheDemoUsers_data();
     void menuRightsOfTheDemoUsers();
     void administratorSeesNoticesAndOnlyUsersAndExit();
     void itemsWithoutAWindowAreDisabled();
     void statusBarAndCaptionAfterLogin();
+    void datesShowInTheProgramsFormat();
     void monthClosingLock_data();
     void monthClosingLock();
     void oneWindowPerKind();
+    void windowClosingItselfTakesItsFrame_data();
+    void windowClosingItselfTakesItsFrame();
     void exitAsksFirst();
     void aboutAndHomePage();
+    void aboutShowsTheProgramsVersionWhenNoneIsInstalled();
+    void programIconOnItsWindows();
     void sessionEndClearsTheServersMarkers_data();
     void sessionEndClearsTheServersMarkers();
     void twoLoginsOnOnePcLeaveTwoKeys();
     void connectionLostMessages();
+    void busyServerAndEndedSessionAreNotALostConnection_data();
+    void busyServerAndEndedSessionAreNotALostConnection();
     void otherErrorsReachTheUser();
     void hangulFontsAreMapped();
     void screenshots();
@@ -433,6 +446,67 @@ void TestShellLogin::backupBaseServerWhenTheFirstIsDown()
     shell.main->endSession();
 }
 
+void TestShellLogin::malformedBaseServerAddress_data()
+{
+    QTest::addColumn<QString>("first");
+    QTest::addColumn<QString>("backup");  // "real": the running base server
+    QTest::addColumn<QString>("message"); // empty: the login goes through on the backup
+
+    QTest::addRow("no port") << "127.0.0.1"
+                             << "real"
+                             << "";
+    QTest::addRow("a web address") << "http://base.example/"
+                                   << "real"
+                                   << "";
+    QTest::addRow("letters for the port") << "127.0.0.1:port"
+                                          << "real"
+                                          << "";
+    QTest::addRow("a port too large") << "127.0.0.1:70000"
+                                      << "real"
+                                      << "";
+    QTest::addRow("both unusable")
+        << "base server"
+        << "127.0.0.1:"
+        << TfrmMemlogin::kBadServerAddress.arg(
+               "BaseServer = base server\rBaseServerBackup = 127.0.0.1:");
+    QTest::addRow("backup unusable, none set besides")
+        << "127.0.0.1 50211"
+        << ""
+        << TfrmMemlogin::kBadServerAddress.arg(
+               "BaseServer = 127.0.0.1 50211\rBaseServerBackup = 127.0.0.1 50211");
+}
+
+// A base server address that cannot be one is passed over for the backup, as an unreachable
+// one is; when none can be used the user is told so in Korean, and the dialog stays.
+void TestShellLogin::malformedBaseServerAddress()
+{
+    QFETCH(QString, first);
+    QFETCH(QString, backup);
+    QFETCH(QString, message);
+    m_settings->setValue("BaseServer", first);
+    if (backup == "real")
+        m_settings->setValue("BaseServerBackup", QString::fromStdString(m_base->address()));
+    else if (backup.isEmpty())
+        m_settings->remove("BaseServerBackup");
+    else
+        m_settings->setValue("BaseServerBackup", backup);
+    Shell shell = makeShell();
+    shell.dialog->show();
+    {
+        PromptScript prompts;
+        if (!message.isEmpty())
+            prompts.expectMessage(message, qx::Prompter::Ok, kApplicationTitle);
+        QCOMPARE(login(shell, kDemo, kDemoPw, "PARKJS", kUserPw), message.isEmpty());
+    }
+    if (message.isEmpty()) {
+        QCOMPARE(Session::current().userName, QStringLiteral("박준서"));
+        shell.main->endSession();
+        return;
+    }
+    QVERIFY(shell.dialog->isVisible());
+    QCOMPARE(shell.dialog->failureCount(), 0);
+}
+
 void TestShellLogin::userRowWinsOverAdministratorOfTheSameId()
 {
     qx::db::PgConn pg(m_demoDb->dsn());
@@ -570,6 +644,88 @@ void TestShellLogin::rememberMeWritesAndClears()
     Shell third = makeShell();
     QVERIFY(third.dialog->edtMid->text().isEmpty());
     QVERIFY(third.dialog->edtMpw->text().isEmpty());
+}
+
+namespace {
+
+// A credential store that takes what it is given and answers only when the test says so, or
+// never: as a Secret Service that hangs, or one waiting for its user's leave.
+class SilentStore final : public CredentialStore
+{
+public:
+    QStringList asked;
+    QList<QPair<QPointer<QObject>, Answer>> pending;
+    void read(const QString &key, QObject *context, Answer answer) override
+    {
+        asked << QStringLiteral("read ") + key;
+        pending.append({context, std::move(answer)});
+    }
+    void write(const QString &key, const QString &) override { asked << "write " + key; }
+    void remove(const QString &key) override { asked << "remove " + key; }
+    // The store answers at last.
+    void answerAll(const QString &secret)
+    {
+        for (auto &[context, answer] : pending)
+            if (context)
+                answer(secret);
+        pending.clear();
+    }
+};
+
+} // namespace
+
+// The dialog does not wait for the credential store: it takes keys while the store keeps
+// silent, a late answer does not overwrite what the user typed, and "접속" goes through.
+void TestShellLogin::silentCredentialStoreDoesNotHoldUpTheLogin()
+{
+    m_settings->setValue("ID", kDemo);
+    m_settings->setValue("UID", "PARKJS");
+    SilentStore silent;
+    Shell shell;
+    {
+        TfrmMain::Environment env;
+        env.settings = m_settings.get();
+        env.folders = WorkFolders{m_home};
+        env.defaultServerDir = m_closedServerDir;
+        shell.main = std::make_unique<TfrmMain>(env);
+        shell.memory = std::make_unique<LoginMemory>(*m_settings, &silent);
+        shell.dialog = std::make_unique<TfrmMemlogin>(shell.main.get(), shell.memory.get());
+    }
+    TfrmMemlogin &d = *shell.dialog;
+    QCOMPARE(silent.asked, QStringList{"read PWD"});
+    QCOMPARE(d.edtMid->text(), kDemo);
+    QVERIFY(d.edtMpw->text().isEmpty());
+    d.show();
+    QVERIFY(QTest::qWaitForWindowActive(&d));
+    QCOMPARE(QApplication::focusWidget(), d.edtMpw);
+
+    // Typed where the keyboard is, while the store says nothing.
+    QTest::keyClicks(QApplication::focusWidget(), kDemoPw);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.edtPuid);
+    silent.answerAll("an old password");
+    QCOMPARE(d.edtMpw->text(), kDemoPw);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QTest::keyClicks(QApplication::focusWidget(), kUserPw);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), d.btnConnect);
+    QTest::keyClick(d.btnConnect, Qt::Key_Return);
+    QCOMPARE(d.result(), int(QDialog::Accepted));
+    QCOMPARE(Session::current().userName, QStringLiteral("박준서"));
+    QVERIFY(silent.asked.contains("write PWD"));
+    shell.main->endSession();
+
+    // A store that answers before the user has typed fills the password in and moves on.
+    Session::current().clear();
+    SilentStore later;
+    LoginMemory memory(*m_settings, &later);
+    TfrmMemlogin again(shell.main.get(), &memory);
+    again.show();
+    QVERIFY(QTest::qWaitForWindowActive(&again));
+    QCOMPARE(QApplication::focusWidget(), again.edtMpw);
+    later.answerAll(kDemoPw);
+    QCOMPARE(again.edtMpw->text(), kDemoPw);
+    QCOMPARE(QApplication::focusWidget(), again.edtPupw);
 }
 
 // ---- menu rights ------------------------------------------------------------------------
@@ -761,6 +917,25 @@ void TestShellLogin::statusBarAndCaptionAfterLogin()
     head.main->endSession();
 }
 
+// The program shows dates as "yyyy.MM.dd" wherever a field names no format of its own: set
+// once when the main window is made.
+void TestShellLogin::datesShowInTheProgramsFormat()
+{
+    Shell shell = loggedIn("PARKJS");
+    qx::data::RecordSet set(QStringLiteral("cdsDates"));
+    QVERIFY(qx::data::OpenRemote(shell.main->sckiTotal, set, "dstpFind1",
+                                 QStringLiteral("select date '2026-01-05' as plain, "
+                                                "date '2026-11-30' as own")));
+    set.fieldByName("own").setDisplayFormat(QStringLiteral("yy/MM/dd"));
+    QCOMPARE(set.fieldByName("plain").displayText(), QStringLiteral("2026.01.05"));
+    QCOMPARE(set.fieldByName("own").displayText(), QStringLiteral("26/11/30"));
+    // The value itself is untouched: commands and comparisons keep reading it as a date.
+    QCOMPARE(set.fieldByName("plain").asDate(), QDate(2026, 1, 5));
+    qx::data::RecordSetModel model(&set);
+    QCOMPARE(model.data(model.index(0, 0)).toString(), QStringLiteral("2026.01.05"));
+    shell.main->endSession();
+}
+
 // ---- month-closing lock -----------------------------------------------------------------
 
 void TestShellLogin::monthClosingLock_data()
@@ -844,6 +1019,73 @@ void TestShellLogin::oneWindowPerKind()
     shell.main->endSession();
 }
 
+void TestShellLogin::windowClosingItselfTakesItsFrame_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addRow("작업종료 of a work window") << "button";
+    QTest::addRow("Esc on 공지사항") << "notice Esc";
+    QTest::addRow("확인(Esc) on 공지사항") << "notice button";
+}
+
+// A window that closes itself, as "작업종료" and the notice's Esc do, goes with its frame: no
+// empty frame stays behind, and the menu then opens one window, not a second beside a frame.
+void TestShellLogin::windowClosingItselfTakesItsFrame()
+{
+    QFETCH(QString, how);
+    const bool notice = how.startsWith("notice");
+    // A work window with its own "작업종료", as the modules make them.
+    WindowRegistry::instance().add("TfrmGmPay", [log = m_windowLog](QWidget *parent) {
+        ++log->created;
+        auto *window = new QWidget(parent);
+        auto *close = new QPushButton(QStringLiteral("작업종료"), window);
+        close->setObjectName("btnClose");
+        QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+        return window;
+    });
+    Shell shell = makeShell();
+    if (notice) {
+        PromptScript prompts;
+        prompts.expectMessage("관리자로 들어오셨습니다.");
+        QVERIFY(login(shell, kDemo, kDemoPw, "ADMIN", kAdminPw));
+    } else {
+        QVERIFY(login(shell, kDemo, kDemoPw, "PARKJS", kUserPw));
+    }
+    TfrmMain &main = *shell.main;
+    main.show();
+    QVERIFY(QTest::qWaitForWindowActive(&main));
+    const QString name = notice ? "frmNotice" : "frmGmPay";
+    if (!notice)
+        main.menuAction("mitmGmPay")->trigger();
+    QPointer<QWidget> window = main.childForm(name);
+    QVERIFY(window);
+    QPointer<QMdiSubWindow> frame = qobject_cast<QMdiSubWindow *>(window->parentWidget());
+    QVERIFY(frame);
+    QCOMPARE(main.mdiArea->subWindowList().size(), 1);
+
+    if (how == "notice Esc") {
+        auto *memo = window->findChild<QPlainTextEdit *>("memNotice");
+        memo->setFocus();
+        QVERIFY(memo->hasFocus());
+        QTest::keyClick(memo, Qt::Key_Escape);
+    } else {
+        auto *button = window->findChild<QPushButton *>("btnClose");
+        button->setFocus();
+        QTest::keyClick(button, Qt::Key_Space);
+    }
+    QTRY_VERIFY(window.isNull());
+    QTRY_VERIFY(frame.isNull());
+    QVERIFY(main.mdiArea->subWindowList().isEmpty());
+    QCOMPARE(FindFormIndex(name), -1);
+
+    if (!notice) {
+        main.menuAction("mitmGmPay")->trigger();
+        QCOMPARE(m_windowLog->created, 2);
+        QCOMPARE(main.mdiArea->subWindowList().size(), 1);
+        QVERIFY(main.childForm("frmGmPay"));
+    }
+    shell.main->endSession();
+}
+
 void TestShellLogin::exitAsksFirst()
 {
     Shell shell = loggedIn("PARKJS");
@@ -890,6 +1132,41 @@ void TestShellLogin::aboutAndHomePage()
     QCOMPARE(m_openedUrls.size(), 2);
     QCOMPARE(m_openedUrls.last(), QUrl("https://home.example/qorvanex"));
     shell.main->endSession();
+}
+
+// A fresh installation has no Ver yet (the default product version is never written): About
+// still says which version runs.
+void TestShellLogin::aboutShowsTheProgramsVersionWhenNoneIsInstalled()
+{
+    m_settings->remove("Ver");
+    for (const QString &product : {QStringLiteral("1.0.0.0"), QStringLiteral("4.25")}) {
+        TfrmMain::Environment env;
+        env.settings = m_settings.get();
+        env.folders = WorkFolders{m_home};
+        env.productVersion = product;
+        TfrmMain main(env);
+        PromptScript prompts;
+        QString version;
+        prompts.expectDialog("frmAbout", [&](QDialog &dialog) {
+            version = dialog.findChild<QLabel *>("lblVersion")->text();
+            return int(QDialog::Accepted);
+        });
+        main.menuAction("About1")->trigger();
+        QCOMPARE(version, QStringLiteral("Version ") + product);
+    }
+}
+
+// The program's own picture on its windows: the main window, the login, and what they open.
+void TestShellLogin::programIconOnItsWindows()
+{
+    Shell shell = makeShell();
+    const QImage own = ProgramIcon().pixmap(32, 32).toImage();
+    QVERIFY(!own.isNull());
+    QCOMPARE(shell.main->windowIcon().pixmap(32, 32).toImage(), own);
+    QCOMPARE(shell.dialog->windowIcon().pixmap(32, 32).toImage(), own);
+    QCOMPARE(QApplication::windowIcon().pixmap(32, 32).toImage(), own);
+    QDialog opened(shell.main.get());
+    QCOMPARE(opened.windowIcon().pixmap(32, 32).toImage(), own);
 }
 
 // ---- session end ------------------------------------------------------------------------
@@ -1006,6 +1283,101 @@ void TestShellLogin::connectionLostMessages()
     }
     QVERIFY(offline.dialog->isVisible());
     QCOMPARE(offline.dialog->failureCount(), 0);
+}
+
+void TestShellLogin::busyServerAndEndedSessionAreNotALostConnection_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("session ended on the server")
+        << "ended" << kSessionExpiredText << kSessionExpiredCaption;
+    QTest::addRow("the member's requests at their limit")
+        << "requests" << qx::data::kServerBusyText << kServerBusyCaption;
+    QTest::addRow("every database connection of the server in use")
+        << "pool" << qx::data::kServerBusyText << kServerBusyCaption;
+}
+
+// Neither a busy server nor a session it has ended is a lost connection: the user is told to try
+// again, or to log in again, not to check the network and restart the program.
+void TestShellLogin::busyServerAndEndedSessionAreNotALostConnection()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QString, message);
+    QFETCH(QString, caption);
+
+    TestDatabase db("qx_tmpl_demo_qvdemo", "shell_busy");
+    auto options = ServerProcess::tenant({{"QVDEMO", db.name()}});
+    if (scenario == "requests")
+        options.settings["requests_per_member"] = "1";
+    if (scenario == "pool") {
+        // The server waits a while for a free connection before it refuses; the held one must
+        // outlast that wait.
+        options.settings["pool_size"] = "1";
+        options.settings["statement_timeout"] = "5min";
+    }
+    ServerProcess tenant(options);
+    const QString address = QString::fromStdString(tenant.address());
+
+    Shell shell = makeShell();
+    TfrmMain &main = *shell.main;
+    main.sckiTotal.setAddress(address);
+    QVERIFY(main.sckiTotal.login(kDemo, kDemoPw, "PARKJS", kUserPw).ok());
+    Session::current().memberId = kDemo;
+    Session::current().userId = "PARKJS";
+    main.loginCompleted();
+    main.pMenuChk();
+    WindowRegistry::instance().add("TfrmGmEtc", [](QWidget *parent) {
+        fbMagamChk("S25101", "GMETC", "202601");
+        return new QWidget(parent);
+    });
+
+    // Another request of the member, kept waiting inside the server on a row held outside it:
+    // it holds the member's one request, or the server's one database connection.
+    qx::db::PgConn holder(db.dsn());
+    qx::data::Connection other(QStringLiteral("sckiTotal"));
+    std::thread waiting;
+    if (scenario == "ended") {
+        const QString token = main.sckiTotal.token();
+        main.sckiTotal.logout();
+        main.sckiTotal.setToken(token);
+    } else {
+        other.setAddress(address);
+        QVERIFY(other.login(kDemo, kDemoPw, "CHOIMJ", kUserPw).ok());
+        holder.exec("insert into prtopt (member_mid, pogubn, popcode) "
+                    "values ('QVDEMO', '61', 'BSY')");
+        holder.exec("begin; update prtopt set potitle = 'held' where popcode = 'BSY'");
+        waiting = std::thread([&other] {
+            try {
+                qx::data::ExecRemote(other, qx::data::Sql("update prtopt set potitle = 'mine' "
+                                                          "where popcode = 'BSY'"));
+            } catch (const std::exception &e) {
+                qWarning("the waiting request failed: %s", e.what());
+            }
+        });
+        qx::db::PgConn watcher(db.dsn());
+        QTRY_COMPARE_WITH_TIMEOUT(watcher.scalar("select count(*) from pg_stat_activity where "
+                                                 "datname = current_database() and "
+                                                 "wait_event_type = 'Lock'"),
+                                  std::string("1"), 60000);
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage(message, qx::Prompter::Ok, caption);
+        main.menuAction("mitmGmEtc")->trigger();
+    }
+    if (waiting.joinable()) {
+        holder.exec("rollback");
+        waiting.join();
+    }
+    QCOMPARE(main.FindFormIndex("frmGmEtc"), -1);
+    QVERIFY(!qx::LoadMsgWindow());
+    if (scenario != "ended") {
+        // Nothing was lost: the same item opens its window once the server has room again.
+        main.menuAction("mitmGmEtc")->trigger();
+        QVERIFY(main.FindFormIndex("frmGmEtc") >= 0);
+    }
+    main.endSession();
 }
 
 namespace {

@@ -14,9 +14,12 @@
 #include "PgTestDb.h"
 #include "ServerProcess.h"
 
+#include <QCryptographicHash>
 #include <QFile>
+#include <QLabel>
 #include <QNetworkAccessManager>
 #include <QSettings>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -71,6 +74,12 @@ QByteArray readFile(const QString &path)
 }
 
 const QByteArray kUpgrader = "#!/bin/sh\necho the upgrade program of release 5\n";
+const QByteArray kOlderUpgrader = "#!/bin/sh\necho the upgrade program of release 4\n";
+
+QByteArray sha256Hex(const QByteArray &data)
+{
+    return QCryptographicHash::hash(data, QCryptographicHash::Sha256).toHex();
+}
 
 } // namespace
 
@@ -88,16 +97,23 @@ private slots:
     void newerVersionHandsOverAfterEndingTheSession();
     void staleUpgradeProgramInTempIsReplaced();
     void upgradeProgramThatDoesNotVerifyIsNotStarted();
+    void olderSignedUpgradeProgramIsNotThisRelease_data();
+    void olderSignedUpgradeProgramIsNotThisRelease();
     void negativeVersionStopsTheProgram();
     void noSettingsNoDownload();
+    void statusBarFilledWhenTheCheckFails();
     void productVersionIsWritten();
+    void productVersionThatCannotBeReadBackIsNotWritten_data();
+    void productVersionThatCannotBeReadBackIsNotWritten();
 
 private:
     // Publishes a version ini (signed with `signer`) and the upgrade program on the web root.
+    // The ini names the upgrade program by its SHA-256 unless `withDigest` is false.
     void publish(const QString &version, const QByteArray &signer,
-                 const QByteArray &upgrader = kUpgrader, bool signUpgrader = true);
+                 const QByteArray &upgrader = kUpgrader, bool signUpgrader = true,
+                 bool withDigest = true);
     VersionCheck::Result check(const QString &productVersion = {});
-    std::unique_ptr<TfrmMain> makeMain();
+    std::unique_ptr<TfrmMain> makeMain(const QString &productVersion = {});
 
     QTemporaryDir m_dir;
     QString m_root, m_home;
@@ -145,14 +161,16 @@ void TestShellVersion::cleanup()
 }
 
 void TestShellVersion::publish(const QString &version, const QByteArray &signer,
-                               const QByteArray &upgrader, bool signUpgrader)
+                               const QByteArray &upgrader, bool signUpgrader, bool withDigest)
 {
-    const QByteArray ini =
+    QByteArray ini =
         "[QORVANEX_INFO]\r\nVER=" + version.toUtf8() +
         "\r\nInfoFName=newqorvanex.ini\r\nServerDir=" + m_http->url("upgrade/").toUtf8() +
         "\r\n\r\n[QORVANEX_INFO_PC]\r\nExeDir=release.pkg\r\n"
         "ExeDirSig=release.pkg.sig\r\nExeDirUp=qorvanexup\r\n"
         "ExeDirUpSig=qorvanexup.sig\r\n";
+    if (withDigest)
+        ini += "ExeDirUpSha256=" + sha256Hex(upgrader) + "\r\n";
     writeFile(m_root + "/upgrade/newqorvanex.ini", ini);
     writeFile(m_root + "/upgrade/newqorvanex.ini.sig", sign(ini, signer));
     writeFile(m_root + "/upgrade/qorvanexup", upgrader);
@@ -171,9 +189,10 @@ VersionCheck::Result TestShellVersion::check(const QString &productVersion)
     return VersionCheck(context).run();
 }
 
-std::unique_ptr<TfrmMain> TestShellVersion::makeMain()
+std::unique_ptr<TfrmMain> TestShellVersion::makeMain(const QString &productVersion)
 {
     TfrmMain::Environment env;
+    env.productVersion = productVersion;
     env.settings = m_settings.get();
     env.folders = WorkFolders{m_home};
     env.network = &m_network;
@@ -335,6 +354,41 @@ void TestShellVersion::upgradeProgramThatDoesNotVerifyIsNotStarted()
     QVERIFY(Session::current().upgradeProgram.isEmpty());
 }
 
+void TestShellVersion::olderSignedUpgradeProgramIsNotThisRelease_data()
+{
+    QTest::addColumn<bool>("olderServed");
+    QTest::addColumn<bool>("withDigest");
+    QTest::addRow("an older release's program served in place of this one's") << true << true;
+    QTest::addRow("a version ini that names no digest") << false << false;
+}
+
+// The older release's upgrade program carries a valid signature of the same key; only the
+// digest in the signed version ini tells it from this release's, and without a digest nothing
+// is started.
+void TestShellVersion::olderSignedUpgradeProgramIsNotThisRelease()
+{
+    QFETCH(bool, olderServed);
+    QFETCH(bool, withDigest);
+    publish("5", m_key.secretKey, kUpgrader, true, withDigest);
+    if (olderServed) {
+        writeFile(m_root + "/upgrade/qorvanexup", kOlderUpgrader);
+        writeFile(m_root + "/upgrade/qorvanexup.sig", sign(kOlderUpgrader, m_key.secretKey));
+    }
+    const VersionCheck::Result result = check();
+    QCOMPARE(result.decision, Decision::UpgradeUnavailable);
+    QVERIFY(result.upgradeProgram.isEmpty());
+    QVERIFY(!QFile::exists(WorkFolders{m_home}.tempFile("qorvanexup")));
+
+    auto main = makeMain();
+    {
+        PromptScript prompts;
+        prompts.expectMessage("새 버전의 업그레이드 프로그램을 받지 못했습니다.\r"
+                              "현재 버전으로 계속 작업합니다.");
+        main->firstShow();
+    }
+    QVERIFY(m_started.isEmpty());
+}
+
 void TestShellVersion::negativeVersionStopsTheProgram()
 {
     publish("-1", m_key.secretKey);
@@ -343,6 +397,41 @@ void TestShellVersion::negativeVersionStopsTheProgram()
     QTRY_VERIFY(!main->isVisible());
     QVERIFY(m_started.isEmpty());
     QVERIFY(main->CheckVersion());
+}
+
+// The status bar shows the session whatever the version check does, even when it cannot even
+// make its temp folder. The names show as typed, never as markup.
+void TestShellVersion::statusBarFilledWhenTheCheckFails()
+{
+    publish("5", m_key.secretKey);
+    QDir().mkpath(m_home);
+    writeFile(WorkFolders{m_home}.temp(), "a file where the temp folder belongs");
+    Session &s = Session::current();
+    s.memberId = "QVDEMO";
+    s.memberName = "<b>한울</b>종합건설(주)";
+    s.userId = "PARKJS";
+    s.userName = "박준서";
+    s.siteCode = "S25101";
+    s.siteName = "<i>마곡</i> 현장";
+    auto main = makeMain();
+    s.today = "20261212"; // as the login sets it, after the main window is made
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("Cannot create ") +
+                              QDir::toNativeSeparators(WorkFolders{m_home}.temp()));
+        main->firstShow();
+    }
+    QVERIFY(m_started.isEmpty());
+    QCOMPARE(main->statusPanelText(0),
+             QStringLiteral(" 회원 : QVDEMO  [ <b>한울</b>종합건설(주) ]"));
+    QCOMPARE(main->statusPanelText(2), QStringLiteral(" 사용자 : [PARKJS] 박준서"));
+    QCOMPARE(main->statusPanelText(3), QStringLiteral(" 현장 : [S25101] <i>마곡</i> 현장"));
+    QCOMPARE(main->statusPanelText(4), QStringLiteral(" 2026 년 12 월 12 일                 "));
+    for (int i = 0; i < 5; ++i) {
+        auto *panel = main->stsbWork->findChild<QLabel *>(QStringLiteral("stsbWorkPanel%1").arg(i));
+        QVERIFY(panel);
+        QCOMPARE(panel->textFormat(), Qt::PlainText);
+    }
 }
 
 void TestShellVersion::noSettingsNoDownload()
@@ -368,6 +457,34 @@ void TestShellVersion::productVersionIsWritten()
         std::count_if(keys.cbegin(), keys.cend(),
                       [](const QString &k) { return k.compare("ver", Qt::CaseInsensitive) == 0; }),
         1);
+}
+
+void TestShellVersion::productVersionThatCannotBeReadBackIsNotWritten_data()
+{
+    QTest::addColumn<QString>("product");
+    QTest::addRow("dotted") << "1.2.0.0";
+    QTest::addRow("three parts") << "3.0.1";
+    QTest::addRow("letters") << "v3";
+    QTest::addRow("negative") << "-3";
+}
+
+// The installed version 3 and the server's 3 are equal: work goes on. A product version written
+// into Ver that reads back as 0 (or below) would make every start hand over to the upgrade.
+void TestShellVersion::productVersionThatCannotBeReadBackIsNotWritten()
+{
+    QFETCH(QString, product);
+    publish("3", m_key.secretKey);
+    const VersionCheck::Result result = check(product);
+    QCOMPARE(result.decision, Decision::GoOn);
+    QCOMPARE(result.installed.toString(), QStringLiteral("3"));
+    QCOMPARE(qx::upgrade::readSetting(*m_settings, "Ver").toString(), QStringLiteral("3"));
+    QVERIFY2(result.problem.contains(product), qPrintable(result.problem));
+
+    // The main window's first show with that version built in: nothing is started.
+    auto main = makeMain(product);
+    main->firstShow();
+    QVERIFY(m_started.isEmpty());
+    QCOMPARE(qx::upgrade::readSetting(*m_settings, "Ver").toString(), QStringLiteral("3"));
 }
 
 int main(int argc, char **argv)

@@ -18,6 +18,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
 using namespace qx;
 using data::FieldType;
 using data::RecordSet;
@@ -103,6 +106,7 @@ private slots:
     void numberFormats();
     void writesTheVisibleColumnsInScreenOrder();
     void overwritesAnExistingFileWithoutAsking();
+    void replacesTheOldFileInOneStep();
     void nothingWritten_data();
     void nothingWritten();
     void staleFilterSearchesFirst_data();
@@ -240,6 +244,71 @@ void TestExcelExport::overwritesAnExistingFileWithoutAsking()
     }
     const Sheet sheet = readXlsx(target());
     QCOMPARE(sheet.text("A2"), u"007"_qs);
+    QCOMPARE(QDir(report()).entryList(QDir::Files | QDir::Hidden), QStringList{kBase + ".xlsx"});
+}
+
+// The new file takes the old one's place in one step: at no moment is there no file of that
+// name (a reader opening it meanwhile finds the old or the new), and the old one is never
+// written over in place (a reader holding it keeps reading whole what it opened).
+void TestExcelExport::replacesTheOldFileInOneStep()
+{
+    QVERIFY(QDir().mkpath(report()));
+    const QByteArray older = "an older export, still open in another program";
+    {
+        QFile old(target());
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write(older);
+    }
+    // A second name of the old file itself, as a reader that has it open holds it.
+    const QString held = m_dir->filePath(u"held.xlsx"_qs);
+    QCOMPARE(::link(QFile::encodeName(target()).constData(), QFile::encodeName(held).constData()),
+             0);
+
+    const int watch = inotify_init1(IN_NONBLOCK);
+    QVERIFY(watch >= 0);
+    auto closeWatch = qScopeGuard([watch] { ::close(watch); });
+    QVERIFY(inotify_add_watch(watch, QFile::encodeName(report()).constData(),
+                              IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_CREATE |
+                                  IN_CLOSE_WRITE) >= 0);
+
+    RecordSet rs("cdstSummary");
+    fill(rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(&rs);
+    addColumns(grid);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(question(kBase, target()), Prompter::Yes, u"EXCEL 저장"_qs);
+        prompts.expectMessage(kDone);
+        QVERIFY(SaveGridToExcel(&grid, kBase));
+    }
+
+    // What happened to the file's name, in order.
+    QStringList happened;
+    alignas(inotify_event) char buffer[64 * 1024];
+    for (ssize_t n; (n = ::read(watch, buffer, sizeof buffer)) > 0;) {
+        for (char *p = buffer; p < buffer + n;) {
+            const auto *event = reinterpret_cast<const inotify_event *>(p);
+            if (event->len && QFile::decodeName(event->name) == kBase + u".xlsx"_qs) {
+                if (event->mask & IN_DELETE)
+                    happened << u"deleted"_qs;
+                if (event->mask & IN_MOVED_FROM)
+                    happened << u"moved away"_qs;
+                if (event->mask & IN_CREATE)
+                    happened << u"created empty"_qs;
+                if (event->mask & IN_CLOSE_WRITE)
+                    happened << u"written in place"_qs;
+                if (event->mask & IN_MOVED_TO)
+                    happened << u"put in place whole"_qs;
+            }
+            p += sizeof(inotify_event) + event->len;
+        }
+    }
+    QCOMPARE(happened, QStringList{u"put in place whole"_qs});
+    QCOMPARE(readXlsx(target()).text("A2"), u"007"_qs);
+    QFile kept(held);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), older);
     QCOMPARE(QDir(report()).entryList(QDir::Files | QDir::Hidden), QStringList{kBase + ".xlsx"});
 }
 

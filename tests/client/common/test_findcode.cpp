@@ -218,19 +218,31 @@ void TestFindCode::nearestRow()
 
 void TestFindCode::substringSearch_data()
 {
+    QTest::addColumn<bool>("byPosition");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("expected");
 
-    QTest::addRow("quote") << "O'Neil" << QStringList{"Q001"};
-    QTest::addRow("percent is a percent") << "100%" << QStringList{"Q002"};
-    QTest::addRow("underscore is an underscore") << "A_B" << QStringList{"Q004"};
-    QTest::addRow("backslash") << "\\" << QStringList{};
-    QTest::addRow("inside the name") << "시공" << QStringList{"Q002", "Q003"};
+    // The same texts through both ways the search is added to the caller's command: around a
+    // command with named values, and appended to one with values by position ("?").
+    for (const bool byPosition : {false, true}) {
+        const char *kind = byPosition ? "values by position" : "named values";
+        QTest::addRow("%s: quote", kind) << byPosition << "O'Neil" << QStringList{"Q001"};
+        QTest::addRow("%s: a quote that would end the text", kind)
+            << byPosition << "' or ''='" << QStringList{};
+        QTest::addRow("%s: percent is a percent", kind)
+            << byPosition << "100%" << QStringList{"Q002"};
+        QTest::addRow("%s: underscore is an underscore", kind)
+            << byPosition << "A_B" << QStringList{"Q004"};
+        QTest::addRow("%s: backslash", kind) << byPosition << "\\" << QStringList{};
+        QTest::addRow("%s: inside the name", kind)
+            << byPosition << "시공" << QStringList{"Q002", "Q003"};
+    }
 }
 
 // With "문자열 검색" the rows are read again for the text; the text travels as a value.
 void TestFindCode::substringSearch()
 {
+    QFETCH(bool, byPosition);
     QFETCH(QString, text);
     QFETCH(QStringList, expected);
 
@@ -255,10 +267,14 @@ void TestFindCode::substringSearch()
             all << "search off gave" << QString::number(d.cdstOne->recordCount());
         return int(QDialog::Rejected);
     });
-    // A command ending in "order by", as most lookups are written.
-    FindCode(Sql("select ccode, cname from customer where member_mid = :mid order by ccode")
-                 .bind("mid", kMember),
-             "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {}, {}, "70;150");
+    // A command ending in "order by", as most lookups are written; or one ending in its where
+    // condition, with its value by position.
+    const Sql command =
+        byPosition ? Sql("select ccode, cname from customer where member_mid = ?").add(kMember)
+                   : Sql("select ccode, cname from customer where member_mid = :mid order by ccode")
+                         .bind("mid", kMember);
+    FindCode(command, "ccode;cname", "코드;거래처명", nullptr, {}, {}, {}, {}, {}, {}, {},
+             "70;150");
     found.sort();
     QCOMPARE(found, expected);
     QVERIFY2(all.isEmpty(), qPrintable(all.join(' ')));

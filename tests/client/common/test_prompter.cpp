@@ -6,9 +6,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -33,6 +36,34 @@ struct Collecting : ScriptedPrompter
     }
 };
 
+// Should a dialog come up where none may, it is noted and closed, so that the test fails
+// instead of waiting for someone to answer it.
+class StrayWindows
+{
+public:
+    StrayWindows()
+    {
+        m_watch.setInterval(50);
+        QObject::connect(&m_watch, &QTimer::timeout, [this] {
+            QWidget *window = QApplication::activeModalWidget();
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                if (!window && w->isVisible() && qobject_cast<QDialog *>(w))
+                    window = w;
+            }
+            if (window) {
+                m_shown << QString::fromLatin1(window->metaObject()->className());
+                window->close();
+            }
+        });
+        m_watch.start();
+    }
+    QStringList shown() const { return m_shown; }
+
+private:
+    QTimer m_watch;
+    QStringList m_shown;
+};
+
 } // namespace
 
 class TestPrompter : public QObject
@@ -44,6 +75,9 @@ private slots:
     void msgBoxFlags();
     void unexpectedPromptsDoNotBlock_data();
     void unexpectedPromptsDoNotBlock();
+    void promptWithoutScriptWhereNoOneCanAnswer_data();
+    void promptWithoutScriptWhereNoOneCanAnswer();
+    void promptWithoutScriptFailsTheRunningTest();
     void scriptMismatches_data();
     void scriptMismatches();
     void dialogsRunTheirScriptedAction();
@@ -51,6 +85,8 @@ private slots:
     void instanceIsReplacedAndRestored();
     void widgetPrompterReturnsThePressedButton_data();
     void widgetPrompterReturnsThePressedButton();
+    void saveDialogStartsInTheReportFolder_data();
+    void saveDialogStartsInTheReportFolder();
 };
 
 void TestPrompter::msgBoxFlags_data()
@@ -159,6 +195,68 @@ void TestPrompter::unexpectedPromptsDoNotBlock()
     QCOMPARE(script.records().first().kind, kind);
 }
 
+void TestPrompter::promptWithoutScriptWhereNoOneCanAnswer_data()
+{
+    QTest::addColumn<ScriptedPrompter::Kind>("kind");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("named"); // what the report names
+
+    QTest::addRow("Yes/No: no") << ScriptedPrompter::Kind::Message << int(idNo) << u"삭제"_qs;
+    QTest::addRow("open file: none") << ScriptedPrompter::Kind::OpenFile << 0 << u"열기"_qs;
+    QTest::addRow("save file: none") << ScriptedPrompter::Kind::SaveFile << 0 << u"저장"_qs;
+    QTest::addRow("dialog: rejected unseen")
+        << ScriptedPrompter::Kind::Dialog << int(QDialog::Rejected) << u"frmHlpOne"_qs;
+}
+
+// No script installed, offscreen: nothing is shown (a modal box there waits for nobody until Qt
+// Test's time limit), the safest answer comes at once and the prompt is reported.
+void TestPrompter::promptWithoutScriptWhereNoOneCanAnswer()
+{
+    QFETCH(ScriptedPrompter::Kind, kind);
+    QFETCH(int, answer);
+    QFETCH(QString, named);
+    QVERIFY(!Prompter::personCanAnswer());
+    Prompter::setInstance(nullptr);
+
+    QStringList reported;
+    const auto previous =
+        Prompter::setUnansweredHandler([&](const QString &what) { reported << what; });
+    auto restore = qScopeGuard([&] { Prompter::setUnansweredHandler(previous); });
+    StrayWindows stray;
+
+    switch (kind) {
+    case ScriptedPrompter::Kind::Message:
+        QCOMPARE(MsgBox(u"삭제하시겠습니까?"_qs, u"삭제"_qs, mbYesNo), answer);
+        break;
+    case ScriptedPrompter::Kind::OpenFile:
+        QCOMPARE(Prompter::instance().openFileName({u"열기"_qs, {}, {}, nullptr}), QString());
+        break;
+    case ScriptedPrompter::Kind::SaveFile:
+        QCOMPARE(Prompter::instance().saveFileName({u"저장"_qs, {}, {}, nullptr}), QString());
+        break;
+    case ScriptedPrompter::Kind::Dialog: {
+        QDialog dialog;
+        dialog.setObjectName(u"frmHlpOne"_qs);
+        QCOMPARE(Prompter::instance().runDialog(dialog), answer);
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        break;
+    }
+    }
+    QCOMPARE(stray.shown(), QStringList());
+    QCOMPARE(reported.size(), 1);
+    QVERIFY2(reported.first().contains(named), qPrintable(reported.first()));
+}
+
+// In a Qt Test program the report is a failure of the running test.
+void TestPrompter::promptWithoutScriptFailsTheRunningTest()
+{
+    Prompter::setInstance(nullptr);
+    StrayWindows stray;
+    QEXPECT_FAIL("", "a prompt no script answers fails the test", Continue);
+    QCOMPARE(MsgBox(u"저장하시겠습니까?"_qs, u"저장"_qs, mbYesNo), idNo);
+    QCOMPARE(stray.shown(), QStringList());
+}
+
 void TestPrompter::scriptMismatches_data()
 {
     QTest::addColumn<QString>("expectedText");
@@ -248,7 +346,8 @@ void TestPrompter::promptScriptAnswersInOrder()
 void TestPrompter::instanceIsReplacedAndRestored()
 {
     Prompter &original = Prompter::instance();
-    QVERIFY(dynamic_cast<WidgetPrompter *>(&original));
+    // Message boxes where a person can answer them; nothing shown where no one can.
+    QCOMPARE(dynamic_cast<WidgetPrompter *>(&original) != nullptr, Prompter::personCanAnswer());
     {
         ScriptedPrompter outer;
         ScopedPrompter a(&outer);
@@ -318,12 +417,65 @@ void TestPrompter::widgetPrompterReturnsThePressedButton()
     });
     user.start();
 
-    Prompter::setInstance(nullptr);
+    // The real box, with the simulated user above to answer it.
+    WidgetPrompter widgets;
+    ScopedPrompter real(&widgets);
     QCOMPARE(MsgBox(u"첫 줄\r둘째 줄"_qs, u"확인"_qs, flags), answer);
     user.stop();
     QCOMPARE(shownText, u"첫 줄\n둘째 줄"_qs);
     QCOMPARE(shownCaption, u"확인"_qs);
     QCOMPARE(shownDefault, defaultButton);
+}
+
+void TestPrompter::saveDialogStartsInTheReportFolder_data()
+{
+    QTest::addColumn<QString>("proposed");
+    QTest::addColumn<QString>("folder"); // below the work root; empty: the proposed one
+    QTest::addColumn<QString>("file");
+    QTest::addRow("a report's name, as the preview proposes it")
+        << u"전도금 출납부.pdf"_qs << u"REPORT"_qs << u"전도금 출납부.pdf"_qs;
+    QTest::addRow("nothing proposed") << QString() << u"REPORT"_qs << QString();
+    QTest::addRow("a full path stays")
+        << u"elsewhere/file.pdf"_qs << u"elsewhere"_qs << u"file.pdf"_qs;
+}
+
+// The real save dialog, looked at by a simulated user and cancelled.
+void TestPrompter::saveDialogStartsInTheReportFolder()
+{
+    QFETCH(QString, proposed);
+    QFETCH(QString, folder);
+    QFETCH(QString, file);
+    QTemporaryDir home;
+    QVERIFY(home.isValid());
+    qputenv("QORVANEX_HOME", home.path().toUtf8());
+    auto unset = qScopeGuard([] { qunsetenv("QORVANEX_HOME"); });
+    QString request = proposed;
+    if (folder == u"elsewhere"_qs) {
+        QVERIFY(QDir().mkpath(home.filePath(folder)));
+        request = home.filePath(proposed);
+    }
+
+    QString shownFolder, shownFile;
+    QTimer user;
+    user.setInterval(20);
+    connect(&user, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())) {
+            shownFolder = dialog->directory().absolutePath();
+            const QStringList selected = dialog->selectedFiles();
+            shownFile = selected.isEmpty() ? QString() : QFileInfo(selected.first()).fileName();
+            dialog->reject();
+        }
+    });
+    user.start();
+    WidgetPrompter widgets;
+    ScopedPrompter real(&widgets);
+    QCOMPARE(
+        Prompter::instance().saveFileName({u"PDF로 저장"_qs, request, u"PDF (*.pdf)"_qs, nullptr}),
+        QString());
+    user.stop();
+    QCOMPARE(shownFolder, QDir(home.path()).absoluteFilePath(folder));
+    if (!file.isEmpty())
+        QCOMPARE(shownFile, file);
 }
 
 QTEST_MAIN(TestPrompter)

@@ -18,7 +18,9 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -277,6 +279,8 @@ private slots:
     void unlockWithTheAdministratorPassword_data();
     void unlockWithTheAdministratorPassword();
     void unlockByLeavingTheBoxes();
+    void rightPasswordAfterAWrongOneUnlocks_data();
+    void rightPasswordAfterAWrongOneUnlocks();
     void classificationChecks_data();
     void classificationChecks();
     void blankLookupColumnOpensTheLookupOnSave();
@@ -742,6 +746,61 @@ void TestBaseCodeTables::unlockByLeavingTheBoxes()
     QTest::keyClicks(u->edtSPW, "admin1234");
     QTest::keyClick(u->edtSPW, Qt::Key_Return);
     QVERIFY(u->isUnlocked());
+    QCOMPARE(w->recordSet()->recordCount(),
+             m_shell->count("select count(*) from gmitemp where ipmid = 'QVDEMO'"));
+}
+
+void TestBaseCodeTables::rightPasswordAfterAWrongOneUnlocks_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addRow("leaving with Enter") << int(Qt::Key_Return);
+    QTest::addRow("leaving with Tab") << int(Qt::Key_Tab);
+}
+
+// A wrong password is told in a real message box, answered with Enter. The keys typed next go
+// where the keyboard is, as a user's do: the right password there unlocks at once, without a
+// click into the box first.
+void TestBaseCodeTables::rightPasswordAfterAWrongOneUnlocks()
+{
+    QFETCH(int, key);
+    CodeTableWindow *w = open("TfrmBaseJunTy");
+    QVERIFY(w);
+    QVERIFY(QTest::qWaitForWindowActive(m_shell->main.get()));
+    AdminUnlock *u = w->adminUnlock;
+    u->edtSID->setFocus();
+    QTest::keyClicks(u->edtSID, "admin");
+    QTest::keyClick(u->edtSID, Qt::Key(key));
+    QCOMPARE(QApplication::focusWidget(), u->edtSPW);
+    QTest::keyClicks(u->edtSPW, "wrong1");
+    QStringList shown;
+    {
+        qx::WidgetPrompter screen;
+        qx::ScopedPrompter real(&screen);
+        QTimer user;
+        user.setInterval(20);
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                shown << box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        user.start();
+        QTest::keyClick(u->edtSPW, Qt::Key(key));
+    }
+    QCOMPARE(shown, QStringList{AdminUnlock::kPasswordWrong});
+    QVERIFY(u->edtSPW->text().isEmpty());
+    QVERIFY(!u->isUnlocked());
+
+    // Where the keyboard is now: back in the password box.
+    QTRY_COMPARE(QApplication::focusWidget(), u->edtSPW);
+    {
+        PromptScript prompts; // not a word: the password is right
+        QWidget *keyboard = QApplication::focusWidget();
+        QTest::keyClicks(keyboard, "admin1234");
+        QTest::keyClick(keyboard, Qt::Key(key));
+    }
+    QVERIFY(u->isUnlocked());
+    QVERIFY(w->isEditable());
     QCOMPARE(w->recordSet()->recordCount(),
              m_shell->count("select count(*) from gmitemp where ipmid = 'QVDEMO'"));
 }
