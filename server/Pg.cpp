@@ -522,7 +522,8 @@ Lease Pool::acquire()
         }
         if (m_freed.wait_for(lock, std::chrono::seconds(30)) == std::cv_status::timeout &&
             m_idle.empty() && m_open >= m_maxSize)
-            throw serverError(state::kUnavailable, "all database connections are busy");
+            // Every connection in use: the same answer as any other limit, busy and try again.
+            throw serverError(state::kBusy, "서버가 바쁩니다. 잠시 후 다시 시도하십시오.");
     }
 }
 
