@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ErrorReport.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -8,15 +10,12 @@
 
 namespace qx::app {
 
-inline const QString kConnectionErrorCaption = QStringLiteral("서버 연결 오류");
-inline const QString kConnectionErrorText1 =
-    QStringLiteral("현재 서버로의 연결이 불가능하여 이 기능은 사용할 수 없습니다.");
-inline const QString kConnectionErrorText2 =
-    QStringLiteral("인터넷 연결 상태를 확인한 후 프로그램을 재실행 하십시오.");
+using qx::kConnectionErrorCaption;
+using qx::kConnectionErrorText1;
+using qx::kConnectionErrorText2;
 
-// The application's handler of errors no window catches. A server that cannot be reached gets
-// the two connection messages; any other error is shown with its text, so nothing the user
-// asked for fails without a word. The program goes on in both cases.
+// The application's handler of errors no window catches: the common ShowError (a lost server
+// gets the two connection messages, anything else its text). The program goes on.
 void ShowApplicationError(const std::exception &error);
 void ShowUnknownApplicationError();
 
@@ -25,10 +24,11 @@ void ShowUnknownApplicationError();
 void InstallApplicationErrorHandler();
 bool IsApplicationErrorHandlerInstalled();
 
-// Runs an action of a window (a button, a menu item) and hands any error to the application's
-// handler. Returns false when the action failed. Qt cannot carry an exception through its
-// event loop, so every handler that can fail runs through here.
+// Runs an action of the shell and hands any error to the application's handler. Returns false
+// when the action failed.
 bool Guarded(const std::function<void()> &action);
+// The handler itself, as the work windows' context reports through it.
+void HandleApplicationError(const std::exception *error);
 
 // Catches what escapes a handler anyway while Qt delivers an event.
 class QxApplication : public QApplication

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -524,6 +524,8 @@ bool RecordSetGrid::postPending()
         return true;
     try {
         m_recordSet->checkBrowseMode();
+    } catch (const data::ConnectionLostError &) {
+        throw; // not a refusal of the row: the caller's error handler tells the user
     } catch (const data::DataError &e) {
         if (dynamic_cast<const data::Abort *>(&e) && e.message().isEmpty())
             return false; // the record set's check has told the user already

@@ -13,9 +13,7 @@
 #include "RecordSetDataSource.h"
 #include "RecordSetGrid.h"
 #include "Remote.h"
-#include "Session.h"
 #include "SiteSelector.h"
-#include "TfrmMain.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -105,14 +103,6 @@ QString lastDayOf(const QString &yyyymm)
     return yyyymm + QString::number(DaysInMonth(year, month)).rightJustified(2, u'0');
 }
 
-QString serverText(const data::RemoteError &e)
-{
-    QString text = e.message();
-    if (!e.detail().isEmpty())
-        text += u'\r' + e.detail();
-    return text;
-}
-
 // The pick lists of the proof and payment kinds: the entry's first character is the code.
 class PickListDelegate : public QStyledItemDelegate
 {
@@ -151,8 +141,8 @@ private:
 
 } // namespace
 
-TfrmGmJunInOut::TfrmGmJunInOut(QWidget *parent)
-    : WorkWindow(QStringLiteral("TfrmGmJunInOut"), parent)
+TfrmGmJunInOut::TfrmGmJunInOut(WorkContext &context, QWidget *parent)
+    : WorkWindow(context, QStringLiteral("TfrmGmJunInOut"), parent)
 {
     setWindowTitle(kCaption);
     cdstGmJunInOut = new RecordSet(QStringLiteral("cdstGmJunInOut"), this);
@@ -197,7 +187,8 @@ TfrmGmJunInOut::TfrmGmJunInOut(QWidget *parent)
     print = new PrintAction(this, pnlPrint);
     print->setReport(QStringLiteral("33010"), QStringLiteral("전도금출납장"),
                      reports::TfrmGMQ31010::code);
-    print->setTitle([this] { return reports::TfrmGMQ31010::title(period->year(), period->month()); });
+    print->setTitle(
+        [this] { return reports::TfrmGMQ31010::title(period->year(), period->month()); });
     print->setArguments([this] { return reportContext().arguments(); });
     print->setStaleCheck(stale);
 
@@ -211,7 +202,7 @@ TfrmGmJunInOut::TfrmGmJunInOut(QWidget *parent)
     bindEditable(actDeletePhoto);
     bindEditable([this](bool) { actErrorDelete->setEnabled(!hasReadOnlyRight()); });
 
-    period->setFromSessionToday();
+    period->setFromSessionToday(session().today);
     site->applySession();
 }
 
@@ -232,8 +223,8 @@ void TfrmGmJunInOut::buildControls()
     top->addWidget(lblOrder);
     cbOrder = new QComboBox(pnlTop);
     cbOrder->setObjectName(QStringLiteral("cbOrder"));
-    cbOrder->addItems({QStringLiteral("입력순"), QStringLiteral("날짜순"),
-                       QStringLiteral("전도금코드순")});
+    cbOrder->addItems(
+        {QStringLiteral("입력순"), QStringLiteral("날짜순"), QStringLiteral("전도금코드순")});
     connect(cbOrder, &QComboBox::currentIndexChanged, this, [this](int i) { setOrder(i); });
     top->addWidget(cbOrder);
     top->addWidget(new QLabel(QStringLiteral("작업년월"), pnlTop));
@@ -313,9 +304,8 @@ void TfrmGmJunInOut::buildControls()
             [this] { guarded([this] { deletePhoto(); }); });
     connect(actShowPhoto, &QAction::triggered, this,
             [this] { guarded([this] { togglePhotoPane(); }); });
-    connect(dgrdList, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        pmPhoto->popup(dgrdList->viewport()->mapToGlobal(pos));
-    });
+    connect(dgrdList, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmPhoto->popup(dgrdList->viewport()->mapToGlobal(pos)); });
 
     // The enlarged receipt floats over the window; a click closes it, a drag moves it.
     pnlZoom = new QLabel(this);
@@ -384,8 +374,7 @@ void TfrmGmJunInOut::buildControls()
     pnlPrint->setDataSet(cdstGmJunInOut);
     connect(pnlPrint, &PrintPanel::opened, this, [this] {
         pnlPrint->adjustSize();
-        pnlPrint->move(width() - pnlPrint->width() - 20,
-                       pnlButtons->y() - pnlPrint->height());
+        pnlPrint->move(width() - pnlPrint->width() - 20, pnlButtons->y() - pnlPrint->height());
         pnlPrint->raise();
     });
 
@@ -397,23 +386,21 @@ void TfrmGmJunInOut::buildControls()
     auto *errorLayout = new QVBoxLayout(pnlError);
     dgrdError = new RecordSetGrid(pnlError);
     dgrdError->setObjectName(QStringLiteral("dgrdError"));
-    dgrdError->setColumns({column("dkdate", "날짜", 70, true), column("dkjukyo", "적요", 160, true),
-                           column("dkiacode", "코드", 40, true),
-                           column("ianame", "경비항목", 90, true),
-                           column("dkoutpt", "지출금액", 80, true),
-                           column("dkuser", "지출자", 60, true),
-                           column("dksang", "상  호", 90, true),
-                           column("dkgubun1", "영수증", 45, true),
-                           column("dkgubun", "구분", 40, true),
-                           column("dkcard", "카드번호", 100, true),
-                           column("dkrem", "비고", 100, true)});
+    dgrdError->setColumns(
+        {column("dkdate", "날짜", 70, true), column("dkjukyo", "적요", 160, true),
+         column("dkiacode", "코드", 40, true), column("ianame", "경비항목", 90, true),
+         column("dkoutpt", "지출금액", 80, true), column("dkuser", "지출자", 60, true),
+         column("dksang", "상  호", 90, true), column("dkgubun1", "영수증", 45, true),
+         column("dkgubun", "구분", 40, true), column("dkcard", "카드번호", 100, true),
+         column("dkrem", "비고", 100, true)});
     dgrdError->setRecordSet(cdstGmJunInOuterror);
     dgrdError->setReadOnly(true);
     dgrdError->setContextMenuPolicy(Qt::CustomContextMenu);
     errorLayout->addWidget(dgrdError);
     auto *errorFoot = new QHBoxLayout;
     errorFoot->addWidget(new QLabel(
-        QStringLiteral("※ 해당 라인에 마우스 오른쪽 클릭하면 자료를 삭제할 수 있습니다."), pnlError));
+        QStringLiteral("※ 해당 라인에 마우스 오른쪽 클릭하면 자료를 삭제할 수 있습니다."),
+        pnlError));
     errorFoot->addStretch();
     btnErrorClose = new QPushButton(QStringLiteral("닫기"), pnlError);
     btnErrorClose->setObjectName(QStringLiteral("btnErrorClose"));
@@ -423,9 +410,8 @@ void TfrmGmJunInOut::buildControls()
     actErrorDelete = pmError->addAction(QStringLiteral("삭제하기"));
     connect(actErrorDelete, &QAction::triggered, this,
             [this] { guarded([this] { deleteErrorDate(); }); });
-    connect(dgrdError, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
-        pmError->popup(dgrdError->viewport()->mapToGlobal(pos));
-    });
+    connect(dgrdError, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { pmError->popup(dgrdError->viewport()->mapToGlobal(pos)); });
     connect(btnErrorClose, &QPushButton::clicked, this, [this] { closeDateErrors(); });
     pnlError->resize(860, 300);
     pnlError->hide();
@@ -506,8 +492,8 @@ void TfrmGmJunInOut::formatLineFields()
         cdstGmJunInOut->fieldByName(QString::fromLatin1(name)).setDisplayFormat(kAmountFormat);
     for (const char *name : {"iacode", "ianame", "suname", "dkinput2"})
         cdstGmJunInOut->fieldByName(QString::fromLatin1(name)).setInUpdate(false);
-    for (const char *name : {"iacode", "suname", "dkinput2", "dkmid", "dkscode", "dksucode",
-                             "dkseq"})
+    for (const char *name :
+         {"iacode", "suname", "dkinput2", "dkmid", "dkscode", "dksucode", "dkseq"})
         cdstGmJunInOut->fieldByName(QString::fromLatin1(name)).setVisible(false);
     // The pick lists of the two kinds, on the columns the grid shows them in.
     const QStringList proofs{QStringLiteral("  : 없음"), QStringLiteral("1 : 영수증"),
@@ -572,8 +558,8 @@ void TfrmGmJunInOut::applyKindFilter()
         cdstGmJunInOut->setFilter(QList<RecordSet::FieldFilter>{{field, {QStringLiteral("2")}}});
         break;
     case AnyCard:
-        cdstGmJunInOut->setFilter(QList<RecordSet::FieldFilter>{
-            {field, {QStringLiteral("1"), QStringLiteral("2")}}});
+        cdstGmJunInOut->setFilter(
+            QList<RecordSet::FieldFilter>{{field, {QStringLiteral("1"), QStringLiteral("2")}}});
         break;
     }
     showTotals();
@@ -583,7 +569,8 @@ void TfrmGmJunInOut::showTotals()
 {
     auto amount = [](const Decimal &value) { return FormatMask(value, kAmountFormat); };
     const bool balance = cdstGmdsum->isActive() && !cdstGmdsum->isEmpty();
-    lblPreKumk->setText(balance ? amount(cdstGmdsum->fieldByName("prekumk").asDecimal()) : QString());
+    lblPreKumk->setText(balance ? amount(cdstGmdsum->fieldByName("prekumk").asDecimal())
+                                : QString());
     lblMInkk->setText(balance ? amount(cdstGmdsum->fieldByName("minkk").asDecimal()) : QString());
     lblMoutkk->setText(balance ? amount(cdstGmdsum->fieldByName("moutkk").asDecimal()) : QString());
     lblJkumk->setText(balance ? amount(cdstGmdsum->fieldByName("jkumk").asDecimal()) : QString());
@@ -797,7 +784,7 @@ void TfrmGmJunInOut::deleteLine()
                                   .bind("seq", seq)},
                    QStringLiteral("dstpGmJunInOutFind7"));
     } catch (const data::RemoteError &e) {
-        MsgBox(serverText(e), kCaption, mbOk | mbIconError);
+        MsgBox(e.text(), kCaption, mbOk | mbIconError);
         return;
     }
     rs->deleteRecord();
@@ -922,7 +909,7 @@ void TfrmGmJunInOut::attachPhoto()
                        .bind("flag", format == "jpeg" ? QVariant(QStringLiteral("M")) : QVariant()),
                    QStringLiteral("dstpGmJunInOutP"));
     } catch (const data::RemoteError &e) {
-        MsgBox(serverText(e), kCaption, mbOk | mbIconError);
+        MsgBox(e.text(), kCaption, mbOk | mbIconError);
         return;
     }
     if (!isPhotoPaneOpen())
@@ -958,7 +945,7 @@ void TfrmGmJunInOut::deletePhoto()
                        .bind("seq", seq),
                    QStringLiteral("dstpGmJunInOutP"));
     } catch (const data::RemoteError &e) {
-        MsgBox(serverText(e), kCaption, mbOk | mbIconError);
+        MsgBox(e.text(), kCaption, mbOk | mbIconError);
         return;
     }
     loadPhoto();
@@ -1091,7 +1078,7 @@ void TfrmGmJunInOut::deleteErrorDate()
     const QString siteCode = site->siteCode().trimmed();
     if (MsgBox(kDeleteQuestion, kDeleteCaption, mbYesNo | mbIconQuestion) != idYes)
         return;
-    if (session().isSiteBound() && app::fbMagamChk(siteCode, kLockMenu, date.left(6))) {
+    if (session().isSiteBound() && context().isMonthClosed(siteCode, kLockMenu, date.left(6))) {
         MsgBox(kMonthClosedDelete, kCaption, mbOk);
         return;
     }
@@ -1114,7 +1101,7 @@ void TfrmGmJunInOut::deleteErrorDate()
                                   .bind("date", date)},
                    QStringLiteral("dstpGmJunInOutFind7"));
     } catch (const data::RemoteError &e) {
-        MsgBox(serverText(e), kCaption, mbOk | mbIconError);
+        MsgBox(e.text(), kCaption, mbOk | mbIconError);
         return;
     }
     readDateErrors();

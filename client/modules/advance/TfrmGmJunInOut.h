@@ -19,8 +19,8 @@
 //  - a line the server refuses stays in edit with the server's message (the duplicate-key
 //    message for a taken sequence number), instead of being dropped.
 
-#include "advance/GMQ31010.h"
 #include "WorkWindow.h"
+#include "advance/GMQ31010.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -59,7 +59,8 @@ class TfrmGmJunInOut : public WorkWindow
 
 public:
     // Messages of the line checks and of the window.
-    static inline const QString kDateBlank = QStringLiteral("날짜가 비어 있습니다. 입력하여 주세요");
+    static inline const QString kDateBlank =
+        QStringLiteral("날짜가 비어 있습니다. 입력하여 주세요");
     static inline const QString kDateInvalid = QStringLiteral("날짜를 확인하십시오.");
     static inline const QString kDateOtherMonth =
         QStringLiteral("해당월만 자료입력가능합니다\r년월을 다시 지정해주세요.");
@@ -67,7 +68,8 @@ public:
         QStringLiteral("경비코드가 비어 있습니다. 입력하여 주세요");
     static inline const QString kProofInvalid =
         QStringLiteral("영수증 1 ~ 3 사이의 값을 선택해주세요.");
-    static inline const QString kKindInvalid = QStringLiteral("구분 0 ~ 2 사이의 값을 선택해주세요.");
+    static inline const QString kKindInvalid =
+        QStringLiteral("구분 0 ~ 2 사이의 값을 선택해주세요.");
     static inline const QString kInputError = QStringLiteral("입력오류");
     static inline const QString kDuplicate =
         QStringLiteral("작업내용이 중복되었습니다. 다시 작업해 주시기 바랍니다.");
@@ -100,7 +102,7 @@ public:
         AnyCard
     };
 
-    explicit TfrmGmJunInOut(QWidget *parent = nullptr);
+    explicit TfrmGmJunInOut(WorkContext &context, QWidget *parent = nullptr);
     ~TfrmGmJunInOut() override;
 
     // ---- actions (the buttons and menus call these) ----------------------------------------

@@ -10,10 +10,8 @@
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
 #include "Remote.h"
-#include "Session.h"
 #include "SiteSelector.h"
 #include "Sql.h"
-#include "TfrmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,6 +24,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace qx::modules {
 
@@ -68,8 +68,8 @@ struct TfrmBaseGiSubC::Level
     bool written = false;
 };
 
-TfrmBaseGiSubC::TfrmBaseGiSubC(QWidget *parent)
-    : WorkWindow(QStringLiteral("TfrmBaseGiSubC"), parent)
+TfrmBaseGiSubC::TfrmBaseGiSubC(WorkContext &context, QWidget *parent)
+    : WorkWindow(context, QStringLiteral("TfrmBaseGiSubC"), parent)
 {
     buildWindow();
 }
@@ -324,9 +324,6 @@ void TfrmBaseGiSubC::buildLevel(int number, const QString &caption)
     l->set->setOnNewRecord([this, number](RecordSet &) { onNewRecord(number); });
     l->set->setBeforePost([this, number](RecordSet &) { beforePost(number); });
     l->set->setBeforeDelete([this, number](RecordSet &) { beforeDelete(number); });
-    // Connected before the writer, so that what the window wrote itself is not sent again.
-    connect(l->set, &RecordSet::afterPost, this, [this, number] { afterPost(number); });
-    connect(l->set, &RecordSet::afterDelete, this, [this, number] { afterDelete(number); });
 
     addCloseStep([l] { return l->editors->commitOpenEditor(); });
     if (number == 1) {
@@ -348,6 +345,8 @@ void TfrmBaseGiSubC::buildLevel(int number, const QString &caption)
                                         l->grid);
     }
     l->writer->setCaption(caption);
+    // What the window wrote itself (a transfer, a cascade) is not sent again.
+    l->writer->setWrittenByWindow([l] { return std::exchange(l->written, false); });
     // After the writer has sent the row: a row just saved may be a new parent.
     if (number == 1)
         connect(l->set, &RecordSet::afterPost, this, [this] { guarded([this] { readLevel2(); }); });
@@ -722,7 +721,7 @@ bool TfrmBaseGiSubC::transferTeam()
         }
         cdstSql2->close();
         for (const QString &m : std::as_const(months)) {
-            if (app::fbMagamChk(siteCode(), QStringLiteral("GMBUDEM"), m)) {
+            if (context().isMonthClosed(siteCode(), QStringLiteral("GMBUDEM"), m)) {
                 MsgBox(kTransferClosedMonth + QStringLiteral(" (") + m.left(4) + u'.' + m.mid(4) +
                            u')',
                        kInputError);
@@ -776,19 +775,10 @@ bool TfrmBaseGiSubC::transferTeam()
     try {
         data::ExecRemote(connection(), commands, QStringLiteral("dstpGmGisubCFind2"));
     } catch (const data::RemoteError &e) {
-        MsgBox(kTransferFailed + QStringLiteral("\r\n\r\n") + e.message(), kInputError);
+        MsgBox(kTransferFailed + QStringLiteral("\r\n\r\n") + e.text(), kInputError);
         throw data::Abort();
     }
     return true;
-}
-
-void TfrmBaseGiSubC::afterPost(int number)
-{
-    Level &l = level(number);
-    if (l.written) {
-        l.written = false;
-        l.set->mergeChangeLog();
-    }
 }
 
 // ---- deleting ----------------------------------------------------------------------------------
@@ -891,19 +881,10 @@ void TfrmBaseGiSubC::beforeDelete(int number)
     try {
         data::ExecRemote(connection(), cascade, QStringLiteral("dstpGmGisubCFind1"));
     } catch (const data::RemoteError &e) {
-        plainMessage(failure + QStringLiteral("\r\n\r\n") + e.message());
+        plainMessage(failure + QStringLiteral("\r\n\r\n") + e.text());
         throw data::Abort();
     }
     l.written = true;
-}
-
-void TfrmBaseGiSubC::afterDelete(int number)
-{
-    Level &l = level(number);
-    if (l.written) {
-        l.written = false;
-        l.set->mergeChangeLog();
-    }
 }
 
 // ---- lookups, team reset, search

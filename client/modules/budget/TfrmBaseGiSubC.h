@@ -46,7 +46,7 @@ class TfrmBaseGiSubC : public WorkWindow
     Q_OBJECT
 
 public:
-    explicit TfrmBaseGiSubC(QWidget *parent = nullptr);
+    explicit TfrmBaseGiSubC(WorkContext &context, QWidget *parent = nullptr);
     ~TfrmBaseGiSubC() override;
 
     // The site, as the lookup sets it.
@@ -143,8 +143,6 @@ private:
     bool checkCell(int number, const QString &field, QString &value);
     void beforePost(int number);
     void beforeDelete(int number);
-    void afterPost(int number);
-    void afterDelete(int number);
     void focusField(int number, const QString &field);
 
     // True when the transfer ran (the row itself was written with it); throws Abort when it

@@ -11,7 +11,6 @@
 #include "RecordSetGrid.h"
 #include "Remote.h"
 #include "ReportDataSource.h"
-#include "Session.h"
 #include "SiteSelector.h"
 #include "SubtotalRows.h"
 
@@ -164,7 +163,8 @@ reports::DataSourcePtr snapshotOf(const RecordSet &rs)
 
 } // namespace
 
-TfrmGmDemExe::TfrmGmDemExe(QWidget *parent) : WorkWindow(QStringLiteral("TfrmGmDemExe"), parent)
+TfrmGmDemExe::TfrmGmDemExe(WorkContext &context, QWidget *parent)
+    : WorkWindow(context, QStringLiteral("TfrmGmDemExe"), parent)
 {
     setWindowTitle(QStringLiteral("전체실행"));
     cdsGmDemExe = new RecordSet(QStringLiteral("cdsGmDemExe"), this);

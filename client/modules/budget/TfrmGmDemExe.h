@@ -11,8 +11,8 @@
 // Beyond the old window: a line the server refuses is shown with the server's message and kept,
 // instead of being dropped silently.
 
-#include "budget/GMQ11010.h"
 #include "WorkWindow.h"
+#include "budget/GMQ11010.h"
 
 class QFrame;
 class QLabel;
@@ -62,7 +62,7 @@ public:
         ByTeam      // "부분책임순"
     };
 
-    explicit TfrmGmDemExe(QWidget *parent = nullptr);
+    explicit TfrmGmDemExe(WorkContext &context, QWidget *parent = nullptr);
     ~TfrmGmDemExe() override;
 
     Order order() const;

@@ -123,7 +123,7 @@ void TestGmJunInOut::initTestCase()
     tenant.settings["login_burst"] = "1000";
     m_server = std::make_unique<ServerProcess>(tenant);
     m_settings = std::make_unique<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
-    modules::registerAdvanceWindows(WindowRegistry::instance());
+    modules::registerAdvanceWindows(qx::WindowRegistry::instance());
 }
 
 void TestGmJunInOut::cleanup()

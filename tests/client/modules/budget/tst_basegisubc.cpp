@@ -76,7 +76,7 @@ private:
 void TestBaseGiSubC::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("basegisubc");
-    qx::modules::registerBudgetWindows(qx::app::WindowRegistry::instance());
+    qx::modules::registerBudgetWindows(qx::WindowRegistry::instance());
     // A site with no breakdown yet.
     m_shell->exec("insert into site (member_mid, scode, sname, seuse) values "
                   "('QVDEMO', 'S27900', '세종 신축공사', '0')");

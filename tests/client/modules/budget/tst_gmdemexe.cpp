@@ -94,7 +94,7 @@ private:
 void TestGmDemExe::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("gmdemexe");
-    modules::registerBudgetWindows(app::WindowRegistry::instance());
+    modules::registerBudgetWindows(qx::WindowRegistry::instance());
     // The report layouts register at program start; the shell starts no program.
     reports::registerBudgetReports(reports::ReportRegistry::instance());
 }
