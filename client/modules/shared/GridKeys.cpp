@@ -5,6 +5,8 @@
 #include "RecordSetModel.h"
 #include "WorkWindow.h"
 
+#include <QAbstractItemDelegate>
+#include <QChildEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
@@ -35,6 +37,8 @@ void run(QObject *grid, const std::function<void()> &action)
 GridKeys::GridKeys(RecordSetGrid *grid) : QObject(grid), m_grid(grid)
 {
     grid->installEventFilter(this);
+    // Cell editors are children of the viewport: Ctrl+Delete must reach the row from there too.
+    grid->viewport()->installEventFilter(this);
     connect(grid, &QAbstractItemView::doubleClicked, this,
             [this] { run(m_grid, [this] { runCellAction(); }); });
 }
@@ -91,6 +95,27 @@ void GridKeys::withViewHeld(const std::function<void()> &change)
 
 bool GridKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid->viewport() && event->type() == QEvent::ChildAdded) {
+        if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            editor->installEventFilter(this);
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched != m_grid && event->type() == QEvent::KeyPress && m_delete) {
+        // A key in an open cell editor: Ctrl+Delete gives up the cell and deletes the row.
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+            m_grid->isEditingCell()) {
+            if (QAbstractItemDelegate *delegate =
+                    m_grid->itemDelegateForIndex(m_grid->currentIndex()))
+                emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            m_grid->setFocus();
+            run(m_grid, m_delete);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_grid || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
