@@ -1,5 +1,7 @@
 #include "UpgradePaths.h"
 
+#include "WorkRoot.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QtGlobal>
@@ -22,18 +24,6 @@ QString withSlash(QString dir)
 
 } // namespace
 
-QString qorvanexHome()
-{
-    const QString home = environmentPath("QORVANEX_HOME");
-    if (!home.isEmpty())
-        return home;
-#ifdef Q_OS_WIN
-    return QStringLiteral("C:/QORVANEX");
-#else
-    return QDir::homePath() + QStringLiteral("/QORVANEX");
-#endif
-}
-
 UpgradePaths UpgradePaths::make(const QString &installDir, const QString &workDir)
 {
 #ifdef Q_OS_WIN
@@ -51,7 +41,8 @@ UpgradePaths UpgradePaths::make(const QString &installDir, const QString &workDi
 
 UpgradePaths UpgradePaths::fromEnvironment()
 {
-    const QString home = qorvanexHome();
+    // The client's work root: both programs read QORVANEX_HOME the same way.
+    const QString home = qx::WorkRootPath();
     QString installDir = environmentPath("QORVANEX_INSTALL_DIR");
     if (installDir.isEmpty())
         installDir = home + QStringLiteral("/exe");

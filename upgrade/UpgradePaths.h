@@ -19,7 +19,4 @@ struct UpgradePaths
     static UpgradePaths fromEnvironment();
 };
 
-// The work root: QORVANEX_HOME, else C:\QORVANEX on Windows and ~/QORVANEX elsewhere.
-QString qorvanexHome();
-
 } // namespace qx::upgrade

@@ -7,10 +7,9 @@
 
 namespace qx::app {
 
-void RegisterModuleWindows(WindowRegistry &registry)
+void RegisterModuleWindows(qx::WindowRegistry &registry)
 {
-    // One line per module as it arrives, e.g. registerAdvanceWindows(registry);
-    Q_UNUSED(registry);
+    // One line per module.
     qx::modules::registerAdvanceWindows(registry);
     qx::modules::base::registerBaseWindows(registry);
     qx::modules::registerBudgetWindows(registry);

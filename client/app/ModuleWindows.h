@@ -1,12 +1,14 @@
 #pragma once
 
+namespace qx {
+class WindowRegistry;
+}
+
 namespace qx::app {
 
-class WindowRegistry;
-
 // Registers the work windows of every module that is built into the program. Lives with the
-// program, not with the shell library, so that the modules may use the shell (Session,
-// fbMagamChk) without the shell depending on them.
-void RegisterModuleWindows(WindowRegistry &registry);
+// program, not with the shell library: the shell and the modules know each other only through
+// the registry and the WorkContext it hands the windows.
+void RegisterModuleWindows(qx::WindowRegistry &registry);
 
 } // namespace qx::app

@@ -8,11 +8,4 @@ Session &Session::current()
     return session;
 }
 
-void Session::clear()
-{
-    const QString keepToday = today;
-    *this = Session();
-    today = keepToday;
-}
-
 } // namespace qx::app

@@ -2,6 +2,7 @@
 
 #include "AppErrors.h"
 #include "CommonProcs.h"
+#include "DataErrors.h"
 #include "FindCode.h"
 #include "LoadMsg.h"
 #include "MenuRights.h"
@@ -133,7 +134,10 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
     layout->addWidget(prsbWork);
     setCentralWidget(central);
 
-    // The reads OpenRemote cannot open leave their command here, where a developer looks.
+    // The reads OpenRemote cannot open leave their command here, where a developer looks, and
+    // the user is told why the list stays empty.
+    sckiTotal.setReadRefusalReport(
+        [](const qx::data::DataError &error) { HandleApplicationError(&error); });
     sckiTotal.setCommandMemo([memo = QPointer<QPlainTextEdit>(Memo1)](const QString &text) {
         if (memo)
             memo->setPlainText(text);
@@ -145,6 +149,26 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
 
     buildMenu();
     buildStatusBar();
+
+    qx::WorkContext::Shell services;
+    services.menuItemOf = [](const QString &windowClass) {
+        for (const MenuEntry &entry : mainMenuEntries()) {
+            if (entry.kind == MenuEntry::Kind::Item && entry.windowClass == windowClass)
+                return entry.name;
+        }
+        return QString();
+    };
+    services.rightOf = [this](const QString &item) { return menuTag(item); };
+    services.monthClosed = [this](const QString &site, const QString &menu, const QString &ym) {
+        return fbMagamChk(site, menu, ym);
+    };
+    services.reportError = HandleApplicationError;
+    services.openWindow = [this](const QString &windowClass, const QString &componentName,
+                                 const QString &progressText) {
+        return OpenChildForm(windowClass, componentName, progressText);
+    };
+    services.findWindow = [this](const QString &componentName) { return childForm(componentName); };
+    m_context = std::make_unique<qx::WorkContext>(Session::current(), sckiTotal, services);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -164,6 +188,8 @@ TfrmMain::TfrmMain(const Environment &environment, QWidget *parent)
 TfrmMain::~TfrmMain()
 {
     Timer1->stop();
+    // The work windows hold this window's context and connection: they go before either.
+    qDeleteAll(mdiArea->subWindowList());
     // Lookups must not keep reading through a connection that goes away with this window.
     if (qx::CurrentLookupEnvironment().connection == &sckiTotal)
         qx::SetLookupEnvironment({});
@@ -224,7 +250,8 @@ void TfrmMain::buildMenu()
 
 bool TfrmMain::windowAvailable(const MenuEntry &entry) const
 {
-    return entry.windowClass.isEmpty() || WindowRegistry::instance().contains(entry.windowClass);
+    return entry.windowClass.isEmpty() ||
+           qx::WindowRegistry::instance().contains(entry.windowClass);
 }
 
 void TfrmMain::resetMenuToDesignState()
@@ -480,25 +507,8 @@ void TfrmMain::ShutdownApp()
 
 bool TfrmMain::fbMagamChk(const QString &siteCode, const QString &menuCode, const QString &yyyymm)
 {
-    cdstSiteMagam->close();
-    cdstSiteMagam->setConnection(&sckiTotal);
-    cdstSiteMagam->setCommandText(Sql(" select coalesce(flag, '0')::varchar(1) flag "
-                                      " from sitemagam  "
-                                      " where member_mid = :mid "
-                                      "    and scode = :site "
-                                      "    and menucode = :menu "
-                                      "    and yyyymm = :yyyymm ")
-                                      .bind("mid", Session::current().memberId)
-                                      .bind("site", siteCode)
-                                      .bind("menu", menuCode)
-                                      .bind("yyyymm", yyyymm));
-    cdstSiteMagam->open();
-    if (cdstSiteMagam->isEmpty())
-        return false;
-    const QString flag = cdstSiteMagam->fieldByName(QStringLiteral("flag")).asString();
-    if (qx::IsBlank(flag))
-        return false;
-    return flag == QLatin1String("1");
+    return qx::ReadMonthClosed(sckiTotal, *cdstSiteMagam, Session::current().memberId, siteCode,
+                               menuCode, yyyymm);
 }
 
 // ---- child windows ----------------------------------------------------------------------
@@ -552,7 +562,7 @@ QWidget *TfrmMain::OpenChildForm(const QString &windowClass, const QString &comp
     QWidget *window = nullptr;
     {
         qx::LoadMsgScope progress(progressText + QStringLiteral(".. 실행중..."));
-        window = WindowRegistry::instance().create(windowClass, this);
+        window = qx::WindowRegistry::instance().create(windowClass, *m_context, this);
         if (!window)
             return nullptr;
         window->setObjectName(componentName);

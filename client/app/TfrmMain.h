@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "MenuTree.h"
 #include "RecordSet.h"
+#include "WorkContext.h"
 #include "WorkFolders.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
 
 class QLabel;
 class QMdiArea;
@@ -60,6 +62,9 @@ public:
     static TfrmMain *instance();
 
     const Environment &environment() const { return m_env; }
+    // What the work windows get when they are opened: this login's session and server, the
+    // menu rights, the month lock, the error handler and the child windows.
+    qx::WorkContext &workContext() { return *m_context; }
 
     // ---- connections and shared record sets ----------------------------------------------
     qx::data::Connection sckiTotal{QStringLiteral("sckiTotal")}; // the member's own server
@@ -149,6 +154,7 @@ private:
     QMdiSubWindow *addChildWindow(QWidget *window);
 
     Environment m_env;
+    std::unique_ptr<qx::WorkContext> m_context;
     QNetworkAccessManager *m_network = nullptr;
     QHash<QString, QAction *> m_actions;
     QList<QLabel *> m_panels;

@@ -1,6 +1,6 @@
 #include "WorkFolders.h"
 
-#include "UpgradePaths.h"
+#include "WorkRoot.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -14,8 +14,8 @@ namespace qx::app {
 
 WorkFolders WorkFolders::current()
 {
-    // The upgrade program works below the same root; both read QORVANEX_HOME the same way.
-    return WorkFolders{QDir::cleanPath(qx::upgrade::qorvanexHome())};
+    // The upgrade program works below the same root (WorkRoot.h).
+    return WorkFolders{qx::WorkRootPath()};
 }
 
 WorkFolderError::WorkFolderError(const QString &path)

@@ -33,7 +33,7 @@ int main(int argc, char **argv)
     QApplication::setApplicationVersion(QStringLiteral(QX_PRODUCT_VERSION));
     qx::app::LoadHangulFonts();
     qx::upgrade::installQtTranslations(app);
-    qx::app::RegisterModuleWindows(qx::app::WindowRegistry::instance());
+    qx::app::RegisterModuleWindows(qx::WindowRegistry::instance());
     // Printing finds its layout by report code: every layout is known before the first print.
     qx::reports::registerReportLayouts();
 

@@ -7,7 +7,6 @@
 #include "LoadMsg.h"
 #include "RecordSet.h"
 #include "RecordSetModel.h"
-#include "UpgradePaths.h"
 
 #include <QApplication>
 #include <QDir>
@@ -277,12 +276,6 @@ QString fileNameOf(const QString &baseName)
 }
 
 } // namespace
-
-QString WorkRootPath()
-{
-    // One rule for the work root, shared with the upgrade program and the shell.
-    return QDir::cleanPath(upgrade::qorvanexHome());
-}
 
 QString ReportFolderPath()
 {

@@ -4,6 +4,7 @@
 // .xlsx workbook into the report folder under the work root.
 
 #include "RecordSetGrid.h"
+#include "WorkRoot.h"
 
 #include <QList>
 #include <QString>
@@ -16,8 +17,6 @@ namespace data {
 class RecordSet;
 }
 
-// The work root: QORVANEX_HOME when set, else C:\QORVANEX on Windows and ~/QORVANEX elsewhere.
-QString WorkRootPath();
 // The folder spreadsheets are written to: the work root's REPORT.
 QString ReportFolderPath();
 

@@ -13,8 +13,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
-#include <QToolTip>
 #include <QStyledItemDelegate>
+#include <QToolTip>
 
 #include <algorithm>
 #include <limits>
@@ -216,7 +216,7 @@ protected:
                     return true;
                 }
                 emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-                m_grid->moveToNextCell();
+                m_grid->enterPressed();
                 return true;
             }
         }
@@ -491,13 +491,13 @@ GridCellStyle RecordSetGrid::cellStyle(int row, int modelColumn) const
     return style;
 }
 
-void RecordSetGrid::moveToNextCell()
+bool RecordSetGrid::moveToNextCell()
 {
     if (!m_model || m_model->rowCount() == 0)
-        return;
+        return false;
     const QList<int> columns = visibleColumnsInScreenOrder();
     if (columns.isEmpty())
-        return;
+        return false;
     const QModelIndex current = currentIndex();
     const int row = current.isValid() ? current.row() : 0;
     const int position = current.isValid() ? int(columns.indexOf(current.column())) : -1;
@@ -506,8 +506,21 @@ void RecordSetGrid::moveToNextCell()
         next = m_model->index(row, columns.at(position + 1));
     else if (row + 1 < m_model->rowCount())
         next = m_model->index(row + 1, columns.first());
-    if (next.isValid())
-        setCurrentIndex(next);
+    if (!next.isValid())
+        return false;
+    setCurrentIndex(next);
+    return true;
+}
+
+void RecordSetGrid::enterPressed()
+{
+    if (!moveToNextCell() && m_pastLastCell && !m_readOnly)
+        m_pastLastCell();
+    if (!m_editAfterEnter || m_readOnly || isEditingCell())
+        return;
+    const QModelIndex current = currentIndex();
+    if (current.isValid() && (current.flags() & Qt::ItemIsEditable))
+        edit(current);
 }
 
 bool RecordSetGrid::postPending()
@@ -524,6 +537,8 @@ bool RecordSetGrid::postPending()
         return true;
     try {
         m_recordSet->checkBrowseMode();
+    } catch (const data::ConnectionLostError &) {
+        throw; // not a refusal of the row: the caller's error handler tells the user
     } catch (const data::DataError &e) {
         if (dynamic_cast<const data::Abort *>(&e) && e.message().isEmpty())
             return false; // the record set's check has told the user already
@@ -573,7 +588,7 @@ void RecordSetGrid::keyPressEvent(QKeyEvent *event)
 {
     const int key = event->key();
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-        moveToNextCell();
+        enterPressed();
         event->accept();
         return;
     }

@@ -125,8 +125,16 @@ public:
     GridCellStyle cellStyle(int row, int modelColumn) const;
 
     // Moves to the next visible column, or to the first column of the next row after the last
-    // one; on the last cell of the last row nothing moves. Leaving the row posts it.
-    void moveToNextCell();
+    // one; on the last cell of the last row nothing moves (false). Leaving the row posts it.
+    bool moveToNextCell();
+    // Enter, from the grid or from a cell editor: the next cell, and where the window asks for
+    // it the next cell's editor opened and a new line started past the last cell.
+    void enterPressed();
+    // The next cell's editor opens after Enter (when the cell may be edited), so that the user
+    // types straight on.
+    void setEditAfterEnter(bool on) { m_editAfterEnter = on; }
+    // Enter on the last cell of the last row: the window starts a new line there.
+    void setEnterPastLastCell(std::function<void()> action) { m_pastLastCell = std::move(action); }
     // Whether a cell editor is open.
     bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
     // Posts the current row when it is being edited; false when the record set refused it (the
@@ -170,6 +178,8 @@ private:
     bool m_readOnly = false;
     bool m_applying = false;
     bool m_refusedSinceCommit = false;
+    bool m_editAfterEnter = false;
+    std::function<void()> m_pastLastCell;
 };
 
 } // namespace qx

@@ -242,6 +242,12 @@ void Connection::writeCommandMemo(const QString &text)
         m_memo(text);
 }
 
+void Connection::reportReadRefusal(const DataError &error)
+{
+    if (m_readRefusal)
+        m_readRefusal(error);
+}
+
 LocateResult Connection::locateMember(const QString &memberId, const QString &memberPassword)
 {
     Impl &i = impl();

@@ -16,6 +16,8 @@
 
 namespace qx::data {
 
+class DataError;
+
 enum class LocateOutcome { Ok, NoSuchMember, WrongPassword };
 
 struct LocateResult
@@ -131,6 +133,14 @@ public:
     void setCommandMemo(std::function<void(const QString &)> memo) { m_memo = std::move(memo); }
     void writeCommandMemo(const QString &text);
     const QString &lastFailedCommand() const { return m_lastFailedCommand; }
+    // Tells the user of a read the server refused (OpenRemote): the shell shows the server's
+    // message, so that a refused read does not pass for an empty list. Without one the refusal
+    // is left in the command memo only.
+    void setReadRefusalReport(std::function<void(const DataError &)> report)
+    {
+        m_readRefusal = std::move(report);
+    }
+    void reportReadRefusal(const DataError &error);
 
     // The server date as first read in this run (ServerToday); reset by disconnect().
     std::optional<QDateTime> &cachedServerDate() { return m_cachedServerDate; }
@@ -149,6 +159,7 @@ private:
     std::chrono::milliseconds m_callTimeout{std::chrono::minutes(5)};
     std::chrono::milliseconds m_connectTimeout{std::chrono::seconds(10)};
     std::function<void(const QString &)> m_memo;
+    std::function<void(const DataError &)> m_readRefusal;
     QString m_lastFailedCommand;
     std::optional<QDateTime> m_cachedServerDate;
     std::unique_ptr<Impl> d;

@@ -48,6 +48,8 @@ public:
 
     QString detail() const { return m_detail; }
     QString sqlstate() const { return m_sqlstate; }
+    // The message with its detail line, as the user is shown it (ServerText).
+    QString text() const;
     QString hint() const { return m_hint; }
     // The windows recognise a duplicate key by the database's "Key (...)=(...)" text; the
     // SQLSTATE says the same without depending on the wording.
@@ -88,5 +90,10 @@ public:
 };
 
 bool isConnectionLost(const std::exception &error);
+
+// What the user is shown of a server's refusal: the database's message and, on a line of its
+// own, its detail ("Key (member_mid, cccode)=(QVDEMO, 01) already exists."). The one place the
+// two are joined, for whole requests and for single rows of a change set alike.
+QString ServerText(const QString &message, const QString &detail);
 
 } // namespace qx::data

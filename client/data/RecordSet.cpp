@@ -30,9 +30,7 @@ bool RowError::isDuplicateKey() const
 
 QString RowError::text() const
 {
-    if (detail.isEmpty())
-        return message;
-    return message + '\n' + detail;
+    return ServerText(message, detail);
 }
 
 const ApplyRowResult *ApplyResult::firstFailure() const
@@ -1015,6 +1013,10 @@ void RecordSet::post()
     setState(State::Browse);
     calculate(*row);
     placeAfterChange(row);
+    // The writer sends the row here; its refusal (Abort) is the post's, so that whoever posted
+    // learns of it where the call is, not in a signal handler that cannot carry it.
+    if (m_afterPost)
+        m_afterPost(*this);
     emit afterPost();
 }
 
@@ -1116,6 +1118,8 @@ void RecordSet::deleteRecord()
     m_cursor = std::min(at, int(m_view.size()) - 1);
     m_eof = m_bof = m_view.empty();
     emit currentRowChanged(m_cursor);
+    if (m_afterDelete)
+        m_afterDelete(*this);
     emit afterDelete();
     emit afterScroll();
 }

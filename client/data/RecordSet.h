@@ -354,6 +354,12 @@ public:
     void setBeforeDelete(Hook hook) { m_beforeDelete = std::move(hook); }
     void setOnNewRecord(Hook hook) { m_onNewRecord = std::move(hook); }
     void setOnCalcFields(Hook hook) { m_onCalcFields = std::move(hook); }
+    // After post / delete: the row is stored (or gone) in the set; the hook runs before the
+    // afterPost / afterDelete signals. What it throws leaves post() or deleteRecord() to their
+    // caller: the change-set writer sends the change here and refuses a post the server did
+    // not take, so no exception has to pass through a signal.
+    void setAfterPost(Hook hook) { m_afterPost = std::move(hook); }
+    void setAfterDelete(Hook hook) { m_afterDelete = std::move(hook); }
 
     // While disabled, views bound to the set are not told about moves of the current row (a
     // window walking every row); enabling tells them once.
@@ -443,7 +449,7 @@ private:
     std::vector<int> m_sortFields;
     Filter m_filter;
 
-    Hook m_beforePost, m_beforeDelete, m_onNewRecord, m_onCalcFields;
+    Hook m_beforePost, m_beforeDelete, m_onNewRecord, m_onCalcFields, m_afterPost, m_afterDelete;
     int m_controlsDisabled = 0;
 };
 

@@ -23,11 +23,15 @@ bool OpenRemote(Connection &connection, RecordSet &recordSet, const QString &pro
         }
         recordSet.open();
         return true;
-    } catch (const std::exception &) {
-        // Reads fail silently by design: the window shows an empty list and the command is
-        // left where a developer looks for it.
+    } catch (const ConnectionLostError &) {
         recordSet.close();
         connection.writeCommandMemo(recordSet.commandText().text());
+        throw;
+    } catch (const DataError &e) {
+        // The command is left where a developer looks for it; the user is told by the shell.
+        recordSet.close();
+        connection.writeCommandMemo(recordSet.commandText().text());
+        connection.reportReadRefusal(e);
         return false;
     }
 }

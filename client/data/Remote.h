@@ -16,9 +16,12 @@ namespace qx::data {
 inline const QString kDefaultProvider = QStringLiteral("dstpFind");
 
 // Reads `commandText` (or the record set's own command when it is empty) through `provider`
-// into the record set, with `params` as its input parameters. Any failure is silent: the
-// record set is closed and empty, the command text goes to the connection's command memo, and
-// the result is false.
+// into the record set, with `params` as its input parameters. On any failure the record set is
+// closed and empty and the command text goes to the connection's command memo. A server that
+// cannot be reached, or a session the server no longer knows, raises (ConnectionLostError,
+// SessionExpiredError): the user must learn that the list is not empty but unread. A read the
+// server refused (a right, a malformed command) goes to the connection's read-refusal report
+// and the result is false.
 bool OpenRemote(Connection &connection, RecordSet &recordSet, const QString &providerName,
                 const QList<RecordSet::Param> &params, const Sql &commandText);
 bool OpenRemote(Connection &connection, RecordSet &recordSet, const QString &providerName,

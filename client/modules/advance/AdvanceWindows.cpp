@@ -5,10 +5,9 @@
 
 namespace qx::modules {
 
-void registerAdvanceWindows(app::WindowRegistry &registry)
+void registerAdvanceWindows(qx::WindowRegistry &registry)
 {
-    registry.add(QStringLiteral("TfrmGmJunInOut"),
-                 [](QWidget *parent) { return new TfrmGmJunInOut(parent); });
+    registry.add<TfrmGmJunInOut>(QStringLiteral("TfrmGmJunInOut"));
 }
 
 } // namespace qx::modules

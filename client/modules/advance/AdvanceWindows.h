@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qx::app {
+namespace qx {
 class WindowRegistry;
 }
 
 namespace qx::modules {
 
 // Makes the advance-fund windows known to the main window's menu.
-void registerAdvanceWindows(app::WindowRegistry &registry);
+void registerAdvanceWindows(qx::WindowRegistry &registry);
 
 } // namespace qx::modules

@@ -3,6 +3,11 @@
 
 #include "BaseCodeTables.h"
 
+#include "CommonProcs.h"
+#include "DataErrors.h"
+#include "RecordSet.h"
+#include "Remote.h"
+
 namespace qx::modules::base {
 
 namespace {
@@ -70,6 +75,77 @@ CodeTableSpec base(const QString &windowClass, const QString &caption, const QSt
 }
 
 const QString kCodeFormat = QStringLiteral("계정코드는 숫자나 영문으로 구성해야 합니다.");
+
+// Occupations are kept by another program of the service; this window only sets their options,
+// one composed insert or update per saved row.
+void saveOccupationOptions(CodeTableWindow &window)
+{
+    data::RecordSet &set = *window.recordSet();
+    const QString member = window.session().memberId;
+    const QString provider = window.cdstSql->providerName();
+    const QString ocode = set.fieldByName(QStringLiteral("ocode")).asString();
+    const QString option1 = set.fieldByName(QStringLiteral("ooption1")).asString().trimmed();
+    const QString option2 = set.fieldByName(QStringLiteral("ooption2")).asString().trimmed();
+    const bool hasOptionsRow = !IsBlank(set.fieldByName(QStringLiteral("member_mid")).asString());
+    const data::Sql insert =
+        data::Sql("insert into gmocctype (member_mid, ocode, ooption1, ooption2) "
+                  "values (:mid, :ocode, :o1, :o2)")
+            .bind("mid", member)
+            .bind("ocode", ocode)
+            .bind("o1", option1)
+            .bind("o2", option2);
+    const data::Sql update = data::Sql("update gmocctype set ooption1 = :o1, ooption2 = :o2 "
+                                       "where member_mid = :mid and ocode = :ocode")
+                                 .bind("mid", member)
+                                 .bind("ocode", ocode)
+                                 .bind("o1", option1)
+                                 .bind("o2", option2);
+    try {
+        // An options row removed meanwhile is written anew rather than updated into nothing.
+        if (!hasOptionsRow || data::ExecRemote(window.connection(), update, provider) == 0)
+            data::ExecRemote(window.connection(), insert, provider);
+    } catch (const data::RemoteError &e) {
+        MsgBox(e.text(), window.definition().caption, mbOk | mbIconError);
+        throw data::Abort();
+    }
+    set.fieldByName(QStringLiteral("member_mid")).setAsString(member);
+    set.fieldByName(QStringLiteral("ooption1")).setAsString(option1);
+    set.fieldByName(QStringLiteral("ooption2")).setAsString(option2);
+}
+
+// Customers come and go in another program: each opening gives the new ones an options row
+// (with no class yet) and drops the rows of the removed ones, so that the list is the member's
+// customers.
+void syncCustomerOptions(CodeTableWindow &window)
+{
+    data::RecordSet &cdstSql = *window.cdstSql;
+    data::RecordSet cdstSql2(QStringLiteral("cdstSql2"));
+    const QString missing =
+        QStringLiteral("select cu.member_mid, cu.ccode from customer cu where cu.member_mid = :mid "
+                       "except select cuo.member_mid, cuo.ccode from customeroption cuo "
+                       "where cuo.member_mid = :mid");
+    if (data::OpenRemote(window.connection(), cdstSql, QStringLiteral("dstpFind6"),
+                         window.bound(data::Sql(missing))) &&
+        !cdstSql.isEmpty())
+        data::ExecRemote(
+            window.connection(),
+            window.bound(data::Sql(
+                QStringLiteral("insert into customeroption (member_mid, ccode) ") + missing)),
+            QStringLiteral("dstpFind6"));
+    cdstSql.close();
+
+    const QString orphans = QStringLiteral(
+        "select cuo.member_mid, cuo.ccode from customeroption cuo where cuo.member_mid = :mid "
+        "except select cu.member_mid, cu.ccode from customer cu where cu.member_mid = :mid");
+    if (data::OpenRemote(window.connection(), cdstSql2, QStringLiteral("dstpFind7"),
+                         window.bound(data::Sql(orphans))) &&
+        !cdstSql2.isEmpty())
+        data::ExecRemote(window.connection(),
+                         window.bound(data::Sql(QStringLiteral("delete from customeroption "
+                                                               "where (member_mid, ccode) in (") +
+                                                orphans + QStringLiteral(")"))),
+                         QStringLiteral("dstpFind7"));
+}
 
 } // namespace
 
@@ -342,6 +418,7 @@ CodeTableSpec occtSpec()
     s.searchNameField = "oname";
     s.searchByNameFirst = true;
     s.searchClearsOnOrderChange = true;
+    s.saveRow = saveOccupationOptions;
     return s;
 }
 
@@ -445,6 +522,7 @@ CodeTableSpec custSpec()
     s.remove = Policy::RefusedSilently;
     s.searchCodeField = "ccode";
     s.searchNameField = "cname";
+    s.readPrepare = syncCustomerOptions;
     return s;
 }
 

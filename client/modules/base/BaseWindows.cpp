@@ -10,31 +10,33 @@ namespace qx::modules::base {
 
 namespace {
 
-template <typename Window> void add(qx::app::WindowRegistry &registry, const char *windowClass)
+// A code table is its definition: the window class comes with it.
+void addCodeTable(qx::WindowRegistry &registry, CodeTableSpec (*spec)())
 {
-    registry.add(QString::fromLatin1(windowClass),
-                 [](QWidget *parent) -> QWidget * { return new Window(parent); });
+    registry.add(spec().windowClass, [spec](WorkContext &context, QWidget *parent) -> QWidget * {
+        return new CodeTableWindow(context, spec(), parent);
+    });
 }
 
 } // namespace
 
-void registerBaseWindows(qx::app::WindowRegistry &registry)
+void registerBaseWindows(qx::WindowRegistry &registry)
 {
-    add<TfrmBaseGongTy>(registry, "TfrmBaseGongTy");
-    add<TfrmBaseNmChTy>(registry, "TfrmBaseNmChTy");
-    add<TfrmBaseNmChItem>(registry, "TfrmBaseNmChItem");
-    add<TfrmBaseJunTy>(registry, "TfrmBaseJunTy");
-    add<TfrmBaseJunItem>(registry, "TfrmBaseJunItem");
-    add<TfrmBaseItemR>(registry, "TfrmBaseItemR");
-    add<TfrmBaseItemS>(registry, "TfrmBaseItemS");
-    add<TfrmBaseOcct>(registry, "TfrmBaseOcct");
-    add<TfrmBaseTaxItem>(registry, "TfrmBaseTaxItem");
-    add<TfrmBaseBubun>(registry, "TfrmBaseBubun");
-    add<TfrmBaseCustTy>(registry, "TfrmBaseCustTy");
-    add<TfrmBaseCust>(registry, "TfrmBaseCust");
-    add<TfrmBaseSite>(registry, "TfrmBaseSite");
-    add<TfrmNMITuser>(registry, "TfrmNMITuser");
-    add<TfrmBaseAudit>(registry, "TfrmBaseAudit");
+    addCodeTable(registry, gongTySpec);
+    addCodeTable(registry, nmChTySpec);
+    addCodeTable(registry, nmChItemSpec);
+    addCodeTable(registry, junTySpec);
+    addCodeTable(registry, junItemSpec);
+    addCodeTable(registry, itemRSpec);
+    addCodeTable(registry, itemSSpec);
+    addCodeTable(registry, occtSpec);
+    addCodeTable(registry, taxItemSpec);
+    addCodeTable(registry, bubunSpec);
+    addCodeTable(registry, custTySpec);
+    addCodeTable(registry, custSpec);
+    registry.add<TfrmBaseSite>("TfrmBaseSite");
+    registry.add<TfrmNMITuser>("TfrmNMITuser");
+    registry.add<TfrmBaseAudit>("TfrmBaseAudit");
 }
 
 } // namespace qx::modules::base

@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qx::app {
+namespace qx {
 class WindowRegistry;
 }
 
 namespace qx::modules::base {
 
 // Makes the base-data windows known to the main window's menu, under their class names.
-void registerBaseWindows(qx::app::WindowRegistry &registry);
+void registerBaseWindows(qx::WindowRegistry &registry);
 
 } // namespace qx::modules::base

@@ -5,7 +5,6 @@
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "Remote.h"
-#include "Session.h"
 #include "Sql.h"
 
 #include <QComboBox>
@@ -118,7 +117,8 @@ QString TfrmBaseAudit::readableValues(const QString &json, const QString &other,
     return (changed.isEmpty() ? all : changed).join(QStringLiteral(", "));
 }
 
-TfrmBaseAudit::TfrmBaseAudit(QWidget *parent) : WorkWindow(QStringLiteral("TfrmBaseAudit"), parent)
+TfrmBaseAudit::TfrmBaseAudit(WorkContext &context, QWidget *parent)
+    : WorkWindow(context, QStringLiteral("TfrmBaseAudit"), parent)
 {
     buildWindow();
     guarded([this] { readUsers(); });

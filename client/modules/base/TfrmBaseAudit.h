@@ -39,7 +39,7 @@ public:
     static inline const QString kBadPeriod = QStringLiteral("조회 기간을 확인해 주세요.");
     static inline const QString kBadPeriodCaption = QStringLiteral("입력 값 확인");
 
-    explicit TfrmBaseAudit(QWidget *parent = nullptr);
+    explicit TfrmBaseAudit(WorkContext &context, QWidget *parent = nullptr);
     ~TfrmBaseAudit() override;
 
     // "I", "U", "D" as the list shows them: "입력", "수정", "삭제".

@@ -8,7 +8,6 @@
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "Remote.h"
-#include "Session.h"
 #include "Sql.h"
 
 #include <QApplication>
@@ -53,7 +52,7 @@ const QString kDeleteRefused = QStringLiteral("현장은 삭제할 수 없습니
 // The plain message box of the program: its caption is the application's name.
 void plainMessage(const QString &text)
 {
-    MsgBox(text, app::kApplicationTitle, mbOk);
+    MsgBox(text, kApplicationTitle, mbOk);
 }
 
 QLineEdit *codeBox(QWidget *parent, const QString &name)
@@ -137,7 +136,8 @@ const QStringList &TfrmBaseSite::ledgerMenuCodes()
     return codes;
 }
 
-TfrmBaseSite::TfrmBaseSite(QWidget *parent) : WorkWindow(QStringLiteral("TfrmBaseSite"), parent)
+TfrmBaseSite::TfrmBaseSite(WorkContext &context, QWidget *parent)
+    : WorkWindow(context, QStringLiteral("TfrmBaseSite"), parent)
 {
     setWindowTitle(QStringLiteral("현장추가정보 "));
 

@@ -44,7 +44,7 @@ public:
     // The ledgers the month closing governs, as fbMagamChk and the ledger windows name them.
     static const QStringList &ledgerMenuCodes();
 
-    explicit TfrmBaseSite(QWidget *parent = nullptr);
+    explicit TfrmBaseSite(WorkContext &context, QWidget *parent = nullptr);
     ~TfrmBaseSite() override;
 
     // ---- list (left) -----------------------------------------------------------------------

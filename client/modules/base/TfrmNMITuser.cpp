@@ -14,7 +14,6 @@
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
 #include "Remote.h"
-#include "Session.h"
 #include "Sql.h"
 
 #include <QAction>
@@ -28,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace qx::modules {
 
@@ -74,11 +74,6 @@ GridColumn column(const QString &field, const QString &title, int width, bool re
     return c;
 }
 
-QString textOf(const data::RemoteError &e)
-{
-    return e.detail().isEmpty() ? e.message() : e.message() + u'\r' + e.detail();
-}
-
 // Sets a parameterised read's values and reads it (again).
 void readWith(RecordSet &set, const QStringList &names, const QVariantList &values)
 {
@@ -98,7 +93,8 @@ QString TfrmNMITuser::limitText(const QString &limit)
     return QStringLiteral("접근불가");
 }
 
-TfrmNMITuser::TfrmNMITuser(QWidget *parent) : WorkWindow(QStringLiteral("TfrmNMITuser"), parent)
+TfrmNMITuser::TfrmNMITuser(WorkContext &context, QWidget *parent)
+    : WorkWindow(context, QStringLiteral("TfrmNMITuser"), parent)
 {
     buildWindow();
     guarded([this] { readCompanies(); });
@@ -272,15 +268,6 @@ void TfrmNMITuser::buildUserGrid()
     m_users->setOnNewRecord([this](RecordSet &) { onNewUser(); });
     m_users->setBeforePost([this](RecordSet &) { beforeUserPost(); });
     m_users->setBeforeDelete([this](RecordSet &) { beforeUserDelete(); });
-    // Connected before the writer: what the window wrote itself is not sent again.
-    auto written = [this] {
-        if (!m_written)
-            return;
-        m_written = false;
-        m_users->mergeChangeLog();
-    };
-    connect(m_users, &RecordSet::afterPost, this, written);
-    connect(m_users, &RecordSet::afterDelete, this, written);
     connect(m_users, &RecordSet::afterCancel, this, [this] {
         m_newPassword.fill(QChar(u'\0'));
         m_newPassword.clear();
@@ -290,6 +277,8 @@ void TfrmNMITuser::buildUserGrid()
     m_userWriter =
         new ChangeSetWriter(this, m_users, QStringLiteral("puser"), kUserKey, m_userGrid);
     m_userWriter->setReread([this] { readUsers(); });
+    // What the window wrote itself is not sent again.
+    m_userWriter->setWrittenByWindow([this] { return std::exchange(m_written, false); });
     // After the writer has sent the row: its rights are completed and shown.
     connect(m_users, &RecordSet::afterPost, this, [this] {
         guarded([this] {
@@ -663,7 +652,7 @@ void TfrmNMITuser::sendNewUser()
         errors =
             connection().applyUpdates(kUserProvider, QStringLiteral("puser"), kUserKey, {request});
     } catch (const data::RemoteError &e) {
-        MsgBox(textOf(e), windowTitle(), mbOk | mbIconError);
+        MsgBox(e.text(), windowTitle(), mbOk | mbIconError);
         throw data::Abort();
     }
     if (!errors.isEmpty() && errors.first().failed) {
@@ -718,7 +707,7 @@ bool TfrmNMITuser::sendPassword(const QString &password)
         errors =
             connection().applyUpdates(kUserProvider, QStringLiteral("puser"), kUserKey, {request});
     } catch (const data::RemoteError &e) {
-        MsgBox(textOf(e), PasswordDialog::kCaption, mbOk | mbIconError);
+        MsgBox(e.text(), PasswordDialog::kCaption, mbOk | mbIconError);
         return false;
     }
     if (!errors.isEmpty() && errors.first().failed) {
@@ -853,7 +842,7 @@ void TfrmNMITuser::beforeUserDelete()
              bound("delete from puser where member_mid = :mid and puid = :uid", userId)},
             kUserProvider);
     } catch (const data::RemoteError &e) {
-        MsgBox(textOf(e), kDeleteErrorCaption, mbOk | mbIconError);
+        MsgBox(e.text(), kDeleteErrorCaption, mbOk | mbIconError);
         throw data::Abort();
     }
     m_written = true;

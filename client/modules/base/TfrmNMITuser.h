@@ -68,7 +68,7 @@ public:
     // What a right shows as ("읽기/쓰기", "조회만가능", "접근불가").
     static QString limitText(const QString &limit);
 
-    explicit TfrmNMITuser(QWidget *parent = nullptr);
+    explicit TfrmNMITuser(WorkContext &context, QWidget *parent = nullptr);
     ~TfrmNMITuser() override;
 
     // ---- the actions, as the keys, the mouse and the menus reach them ----------------------

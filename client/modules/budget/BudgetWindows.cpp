@@ -6,12 +6,10 @@
 
 namespace qx::modules {
 
-void registerBudgetWindows(app::WindowRegistry &registry)
+void registerBudgetWindows(qx::WindowRegistry &registry)
 {
-    registry.add(QStringLiteral("TfrmBaseGiSubC"),
-                 [](QWidget *parent) { return new TfrmBaseGiSubC(parent); });
-    registry.add(QStringLiteral("TfrmGmDemExe"),
-                 [](QWidget *parent) { return new TfrmGmDemExe(parent); });
+    registry.add<TfrmBaseGiSubC>(QStringLiteral("TfrmBaseGiSubC"));
+    registry.add<TfrmGmDemExe>(QStringLiteral("TfrmGmDemExe"));
 }
 
 } // namespace qx::modules

@@ -1,12 +1,12 @@
 #pragma once
 
-namespace qx::app {
+namespace qx {
 class WindowRegistry;
 }
 
 namespace qx::modules {
 
 // Makes the execution-budget windows known to the main window's menu.
-void registerBudgetWindows(app::WindowRegistry &registry);
+void registerBudgetWindows(qx::WindowRegistry &registry);
 
 } // namespace qx::modules

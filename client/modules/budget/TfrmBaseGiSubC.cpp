@@ -1,19 +1,14 @@
 #include "TfrmBaseGiSubC.h"
 
-#include "ChangeSetWriter.h"
 #include "CommonProcs.h"
 #include "DataErrors.h"
 #include "FindCode.h"
-#include "GridEditors.h"
-#include "GridKeys.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
 #include "Remote.h"
-#include "Session.h"
 #include "SiteSelector.h"
 #include "Sql.h"
-#include "TfrmMain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -23,9 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPushButton>
 #include <QSpinBox>
-#include <QVBoxLayout>
 
 namespace qx::modules {
 
@@ -49,40 +42,195 @@ const QString kTeamLookup =
 
 } // namespace
 
-// One grid of the chain with everything that belongs to it.
-struct TfrmBaseGiSubC::Level
+TfrmBaseGiSubC::TfrmBaseGiSubC(WorkContext &context, QWidget *parent)
+    : LinkedGridsWindow(context, QStringLiteral("TfrmBaseGiSubC"), parent)
 {
-    int number = 1;
-    RecordSet *set = nullptr;
-    RecordSetGrid *grid = nullptr;
-    GridEditors *editors = nullptr;
-    GridKeys *keys = nullptr;
-    ChangeSetWriter *writer = nullptr;
-    QString table;
-    QString codeField;
-    QString nameField;
-    // The parent code the rows were read for (levels 2 and 3).
-    QString readFor;
-    // The window has already written what the post or deletion carries (the transfer or
-    // cascade transaction): the change log entry is taken as done instead of being sent.
-    bool written = false;
-};
+    setWindowTitle(QStringLiteral("실행입력"));
+    resize(1100, 560);
 
-TfrmBaseGiSubC::TfrmBaseGiSubC(QWidget *parent)
-    : WorkWindow(QStringLiteral("TfrmBaseGiSubC"), parent)
-{
-    buildWindow();
+    cdstSql = new RecordSet(QStringLiteral("cdstSql"), this);
+    cdstSql->setConnection(&connection());
+    cdstSql->setProviderName(QStringLiteral("dstpGmGisubCFind1"));
+    cdstSql2 = new RecordSet(QStringLiteral("cdstSql2"), this);
+    cdstSql2->setConnection(&connection());
+    cdstSql2->setProviderName(QStringLiteral("dstpGmGisubCFind2"));
+
+    addFilterLabel(QStringLiteral("검    색"));
+    cbSearch = new QComboBox;
+    cbSearch->setObjectName(QStringLiteral("cbSearch"));
+    cbSearch->addItems({QStringLiteral("코드"), QStringLiteral("명칭")});
+    addFilter(cbSearch);
+    edtSearch = new QLineEdit;
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    addFilter(edtSearch);
+
+    for (int n = 1; n <= 3; ++n)
+        addLevel(levelDefinition(n));
+    cdstGmSub1 = levelSet(1);
+    cdstGmSub2 = levelSet(2);
+    cdstGmSub3 = levelSet(3);
+    dgrdsub1 = levelGrid(1);
+    dgrdsub2 = levelGrid(2);
+    dgrdsub3 = levelGrid(3);
+    setMessages(
+        {kCodeFormat, [](int level) { return levelCaption(level, QStringLiteral(" 입력오류")); },
+         kCodeChange, kInputError,
+         [](int level) { return levelCaption(level, QStringLiteral("_공종코드를 입력해 주세요")); },
+         [](int level) { return levelCaption(level, QStringLiteral("_공종명을 입력해 주세요.")); },
+         kInputError});
+
+    // Level 2 shows its parent and the team base month; level 3 its two parents.
+    lblSub2Parent = new QLabel;
+    lblSub2Parent->setObjectName(QStringLiteral("lblSub2Parent"));
+    addAboveGrid(2, lblSub2Parent);
+    auto *month = new QHBoxLayout;
+    month->addWidget(new QLabel(QStringLiteral("팀 작업기준월")));
+    spedYYf = new QSpinBox;
+    spedYYf->setObjectName(QStringLiteral("spedYYf"));
+    spedYYf->setRange(1990, 2999);
+    month->addWidget(spedYYf);
+    month->addWidget(new QLabel(QStringLiteral("년")));
+    spedMMf = new QSpinBox;
+    spedMMf->setObjectName(QStringLiteral("spedMMf"));
+    spedMMf->setRange(1, 12);
+    month->addWidget(spedMMf);
+    month->addWidget(new QLabel(QStringLiteral("월")));
+    month->addStretch();
+    addAboveGrid(2, month);
+    dgrdsub2->setToolTip(kTeamHint);
+    lblSub3Parent = new QLabel;
+    lblSub3Parent->setObjectName(QStringLiteral("lblSub3Parent"));
+    lblSub3Parent->setWordWrap(true);
+    addAboveGrid(3, lblSub3Parent);
+
+    // A double-click opens the lookups rather than the cell editor.
+    for (int n = 1; n <= 3; ++n) {
+        RecordSetGrid *grid = levelGrid(n);
+        grid->setEditTriggers(grid->editTriggers() & ~QAbstractItemView::DoubleClicked);
+        connect(grid, &QAbstractItemView::doubleClicked, this,
+                [this, n] { guarded([this, n] { gridDoubleClick(n); }); });
+    }
+
+    // The team reset of the level-2 grid's menu writes, so it follows the window's right.
+    mnuSub2 = new QMenu(dgrdsub2);
+    mitmTeamReset = mnuSub2->addAction(QStringLiteral("팀 초기화"));
+    mitmTeamReset->setObjectName(QStringLiteral("mitmTeamReset"));
+    connect(mitmTeamReset, &QAction::triggered, this, [this] { guarded([this] { resetTeam(); }); });
+    dgrdsub2->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(dgrdsub2, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint &pos) { mnuSub2->popup(dgrdsub2->viewport()->mapToGlobal(pos)); });
+    bindEditable(mitmTeamReset);
+
+    connect(cbSearch, &QComboBox::currentIndexChanged, this,
+            [this](int index) { guarded([this, index] { orderLevel1(index, true); }); });
+    connect(edtSearch, &QLineEdit::textEdited, this,
+            [this](const QString &text) { guarded([this, text] { searchLevel1(text); }); });
+
+    // The team base month starts at the server's month.
+    guarded([this] {
+        const QString today = data::ServerToday(connection());
+        spedYYf->setValue(today.left(4).toInt());
+        spedMMf->setValue(today.mid(4, 2).toInt());
+    });
+    start();
 }
 
-TfrmBaseGiSubC::~TfrmBaseGiSubC()
+LinkedLevel TfrmBaseGiSubC::levelDefinition(int number)
 {
-    for (Level *l : m_levels)
-        delete l;
-}
-
-TfrmBaseGiSubC::Level &TfrmBaseGiSubC::level(int number)
-{
-    return *m_levels[number - 1];
+    LinkedLevel l;
+    auto column = [&](const QString &field, const QString &title, int width,
+                      bool readOnly = false) {
+        GridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.width = width;
+        c.readOnly = readOnly;
+        l.columns.append(c);
+    };
+    l.caption = QString::number(number) + QStringLiteral("단계");
+    l.recordSet = QStringLiteral("cdstGmSub%1").arg(number);
+    l.provider = QStringLiteral("dstpGmSub%1").arg(number);
+    l.grid = QStringLiteral("dgrdsub%1").arg(number);
+    switch (number) {
+    case 1:
+        l.table = QStringLiteral("gmsubconstup");
+        l.keys = {QStringLiteral("member_mid"), QStringLiteral("gsuscode"),
+                  QStringLiteral("gsugubn"), QStringLiteral("gsusucodeup"),
+                  QStringLiteral("gsusucode")};
+        l.codeField = QStringLiteral("gsusucode");
+        l.nameField = QStringLiteral("gsusuname");
+        column(QStringLiteral("gsusucode"), QStringLiteral("공종코드"), 60);
+        column(QStringLiteral("gsusuname"), QStringLiteral("공종명"), 150);
+        column(QStringLiteral("gsuorder"), QStringLiteral("순위"), 30);
+        column(QStringLiteral("gsucbcode"), QStringLiteral("노임청구계정"), 75);
+        column(QStringLiteral("gsupcode"), QStringLiteral("전도금분류"), 65);
+        l.editors = {{QStringLiteral("gsucbcode"), 6, true, {}, 0},
+                     {QStringLiteral("gsupcode"), 2, true, {}, 0}};
+        l.stretch = 4;
+        l.read = [this] {
+            return bound(Sql("select * from gmsubconstup where member_mid = :mid and gsuscode = "
+                             ":site and gsugubn = '1' order by gsusucode"));
+        };
+        l.defaults = [this](RecordSet &s) {
+            s.fieldByName(QStringLiteral("member_mid")).setAsString(session().memberId);
+            s.fieldByName(QStringLiteral("gsuscode")).setAsString(siteCode());
+            s.fieldByName(QStringLiteral("gsugubn")).setAsString(QStringLiteral("1"));
+        };
+        break;
+    case 2:
+        l.table = QStringLiteral("gmsubconst");
+        l.keys = {QStringLiteral("member_mid"), QStringLiteral("gsscode"),
+                  QStringLiteral("gslsucode"), QStringLiteral("gssucode")};
+        l.codeField = QStringLiteral("gssucode");
+        l.nameField = QStringLiteral("gssuname");
+        column(QStringLiteral("gssucode"), QStringLiteral("공종코드"), 60);
+        column(QStringLiteral("gssuname"), QStringLiteral("세부공종명칭"), 150);
+        column(QStringLiteral("gsunit"), QStringLiteral("단위"), 45);
+        column(QStringLiteral("gsqty"), QStringLiteral("순서"), 35);
+        column(QStringLiteral("gslsucodeup"), QStringLiteral("부분책임(팀)"), 70, true);
+        column(QStringLiteral("gssunameup"), QStringLiteral("부분책임명"), 80);
+        l.editors = {{QStringLiteral("gsunit"), 10, false, {}, 0},
+                     {QStringLiteral("gssunameup"), 40, false, {}, 0}};
+        l.stretch = 5;
+        // All rows share the level-1 code; the work-type code keeps their order stable.
+        l.read = [this] {
+            return bound(Sql("select * from gmsubconst where member_mid = :mid and gsscode = :site"
+                             " and gslsucode = :l1 order by gslsucode, gssucode"));
+        };
+        l.defaults = [this](RecordSet &s) {
+            s.fieldByName(QStringLiteral("member_mid")).setAsString(session().memberId);
+            s.fieldByName(QStringLiteral("gsscode")).setAsString(siteCode());
+            s.fieldByName(QStringLiteral("gslsucode")).setAsString(readFor(2));
+        };
+        break;
+    default:
+        l.table = QStringLiteral("gmsubconstup");
+        l.keys = {QStringLiteral("member_mid"), QStringLiteral("gsuscode"),
+                  QStringLiteral("gsugubn"), QStringLiteral("gsusucodeup"),
+                  QStringLiteral("gsusucode")};
+        l.codeField = QStringLiteral("gsusucode");
+        l.nameField = QStringLiteral("gsusuname");
+        // The finest types have always kept their codes open.
+        l.codeFixedOnceSaved = false;
+        column(QStringLiteral("gsusucode"), QStringLiteral("공종코드"), 60);
+        column(QStringLiteral("gsusuname"), QStringLiteral("상세공종명칭"), 150);
+        l.stretch = 3;
+        l.read = [this] {
+            return bound(Sql("select gsup.* from gmsubconstup gsup where gsup.member_mid = :mid"
+                             " and gsup.gsuscode = :site and gsup.gsusucodeup = :l2"
+                             " and gsup.gsugubn = '3' order by gsusucode"));
+        };
+        l.defaults = [this](RecordSet &s) {
+            s.fieldByName(QStringLiteral("member_mid")).setAsString(session().memberId);
+            s.fieldByName(QStringLiteral("gsuscode")).setAsString(siteCode());
+            s.fieldByName(QStringLiteral("gsugubn")).setAsString(QStringLiteral("3"));
+            s.fieldByName(QStringLiteral("gsusucodeup")).setAsString(readFor(3));
+        };
+        break;
+    }
+    l.editors.prepend({l.nameField, 40, false, {}, 0});
+    l.editors.prepend({l.codeField, 10, true, {}, 0});
+    return l;
 }
 
 QString TfrmBaseGiSubC::levelCaption(int level, const QString &what)
@@ -110,263 +258,6 @@ QString TfrmBaseGiSubC::transferNotice(int year, int month)
            QStringLiteral("(노임실행분, 노임서류갑지, 잔여예상투입)");
 }
 
-// ---- building ----------------------------------------------------------------------------------
-
-void TfrmBaseGiSubC::buildWindow()
-{
-    setWindowTitle(QStringLiteral("실행입력"));
-    resize(1100, 560);
-
-    cdstSql = new RecordSet(QStringLiteral("cdstSql"), this);
-    cdstSql->setConnection(&connection());
-    cdstSql->setProviderName(QStringLiteral("dstpGmGisubCFind1"));
-    cdstSql2 = new RecordSet(QStringLiteral("cdstSql2"), this);
-    cdstSql2->setConnection(&connection());
-    cdstSql2->setProviderName(QStringLiteral("dstpGmGisubCFind2"));
-
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QWidget(this);
-    top->setObjectName(QStringLiteral("pnlTop"));
-    auto *topLayout = new QHBoxLayout(top);
-    topLayout->setContentsMargins(0, 0, 0, 0);
-    site = new SiteSelector(this, top);
-    topLayout->addWidget(site);
-    topLayout->addSpacing(20);
-    topLayout->addWidget(new QLabel(QStringLiteral("검    색"), top));
-    cbSearch = new QComboBox(top);
-    cbSearch->setObjectName(QStringLiteral("cbSearch"));
-    cbSearch->addItems({QStringLiteral("코드"), QStringLiteral("명칭")});
-    topLayout->addWidget(cbSearch);
-    edtSearch = new QLineEdit(top);
-    edtSearch->setObjectName(QStringLiteral("edtSearch"));
-    topLayout->addWidget(edtSearch);
-    topLayout->addStretch();
-    layout->addWidget(top);
-
-    auto *grids = new QHBoxLayout;
-    layout->addLayout(grids, 1);
-
-    // Level 1.
-    auto *box1 = new QGroupBox(QStringLiteral("1단계"), this);
-    auto *l1 = new QVBoxLayout(box1);
-    dgrdsub1 = new RecordSetGrid(box1);
-    dgrdsub1->setObjectName(QStringLiteral("dgrdsub1"));
-    l1->addWidget(dgrdsub1);
-    grids->addWidget(box1, 4);
-
-    // Level 2 with the team base month.
-    auto *box2 = new QGroupBox(QStringLiteral("2단계"), this);
-    auto *l2 = new QVBoxLayout(box2);
-    lblSub2Parent = new QLabel(box2);
-    lblSub2Parent->setObjectName(QStringLiteral("lblSub2Parent"));
-    l2->addWidget(lblSub2Parent);
-    auto *month = new QHBoxLayout;
-    month->addWidget(new QLabel(QStringLiteral("팀 작업기준월"), box2));
-    spedYYf = new QSpinBox(box2);
-    spedYYf->setObjectName(QStringLiteral("spedYYf"));
-    spedYYf->setRange(1990, 2999);
-    month->addWidget(spedYYf);
-    month->addWidget(new QLabel(QStringLiteral("년"), box2));
-    spedMMf = new QSpinBox(box2);
-    spedMMf->setObjectName(QStringLiteral("spedMMf"));
-    spedMMf->setRange(1, 12);
-    month->addWidget(spedMMf);
-    month->addWidget(new QLabel(QStringLiteral("월"), box2));
-    month->addStretch();
-    l2->addLayout(month);
-    dgrdsub2 = new RecordSetGrid(box2);
-    dgrdsub2->setObjectName(QStringLiteral("dgrdsub2"));
-    dgrdsub2->setToolTip(kTeamHint);
-    l2->addWidget(dgrdsub2);
-    grids->addWidget(box2, 5);
-
-    // Level 3.
-    auto *box3 = new QGroupBox(QStringLiteral("3단계"), this);
-    auto *l3 = new QVBoxLayout(box3);
-    lblSub3Parent = new QLabel(box3);
-    lblSub3Parent->setObjectName(QStringLiteral("lblSub3Parent"));
-    lblSub3Parent->setWordWrap(true);
-    l3->addWidget(lblSub3Parent);
-    dgrdsub3 = new RecordSetGrid(box3);
-    dgrdsub3->setObjectName(QStringLiteral("dgrdsub3"));
-    l3->addWidget(dgrdsub3);
-    grids->addWidget(box3, 3);
-
-    btnClose = new QPushButton(QStringLiteral("작업종료"), this);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(btnClose);
-    layout->addLayout(buttons);
-
-    buildLevel(1, QStringLiteral("1단계"));
-    buildLevel(2, QStringLiteral("2단계"));
-    buildLevel(3, QStringLiteral("3단계"));
-
-    // The team reset of the level-2 grid's menu writes, so it follows the window's right.
-    mnuSub2 = new QMenu(dgrdsub2);
-    mitmTeamReset = mnuSub2->addAction(QStringLiteral("팀 초기화"));
-    mitmTeamReset->setObjectName(QStringLiteral("mitmTeamReset"));
-    connect(mitmTeamReset, &QAction::triggered, this, [this] { guarded([this] { resetTeam(); }); });
-    dgrdsub2->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(dgrdsub2, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { mnuSub2->popup(dgrdsub2->viewport()->mapToGlobal(pos)); });
-    bindEditable(mitmTeamReset);
-
-    connect(site, &SiteSelector::siteChanged, this, [this] { guarded([this] { readLevel1(); }); });
-    connect(cbSearch, &QComboBox::currentIndexChanged, this,
-            [this](int index) { guarded([this, index] { orderLevel1(index, true); }); });
-    connect(edtSearch, &QLineEdit::textEdited, this,
-            [this](const QString &text) { guarded([this, text] { searchLevel1(text); }); });
-
-    // The team base month starts at the server's month.
-    guarded([this] {
-        const QString today = data::ServerToday(connection());
-        spedYYf->setValue(today.left(4).toInt());
-        spedMMf->setValue(today.mid(4, 2).toInt());
-    });
-    guarded([this] { site->applySession(); });
-}
-
-void TfrmBaseGiSubC::buildLevel(int number, const QString &caption)
-{
-    auto *l = new Level;
-    m_levels[number - 1] = l;
-    l->number = number;
-    QList<GridColumn> columns;
-    auto column = [&](const QString &field, const QString &title, int width,
-                      bool readOnly = false) {
-        GridColumn c;
-        c.fieldName = field;
-        c.title = title;
-        c.width = width;
-        c.readOnly = readOnly;
-        columns.append(c);
-    };
-    switch (number) {
-    case 1:
-        l->set = cdstGmSub1 = new RecordSet(QStringLiteral("cdstGmSub1"), this);
-        l->grid = dgrdsub1;
-        l->table = QStringLiteral("gmsubconstup");
-        l->codeField = QStringLiteral("gsusucode");
-        l->nameField = QStringLiteral("gsusuname");
-        l->set->setProviderName(QStringLiteral("dstpGmSub1"));
-        column(QStringLiteral("gsusucode"), QStringLiteral("공종코드"), 60);
-        column(QStringLiteral("gsusuname"), QStringLiteral("공종명"), 150);
-        column(QStringLiteral("gsuorder"), QStringLiteral("순위"), 30);
-        column(QStringLiteral("gsucbcode"), QStringLiteral("노임청구계정"), 75);
-        column(QStringLiteral("gsupcode"), QStringLiteral("전도금분류"), 65);
-        break;
-    case 2:
-        l->set = cdstGmSub2 = new RecordSet(QStringLiteral("cdstGmSub2"), this);
-        l->grid = dgrdsub2;
-        l->table = QStringLiteral("gmsubconst");
-        l->codeField = QStringLiteral("gssucode");
-        l->nameField = QStringLiteral("gssuname");
-        l->set->setProviderName(QStringLiteral("dstpGmSub2"));
-        column(QStringLiteral("gssucode"), QStringLiteral("공종코드"), 60);
-        column(QStringLiteral("gssuname"), QStringLiteral("세부공종명칭"), 150);
-        column(QStringLiteral("gsunit"), QStringLiteral("단위"), 45);
-        column(QStringLiteral("gsqty"), QStringLiteral("순서"), 35);
-        column(QStringLiteral("gslsucodeup"), QStringLiteral("부분책임(팀)"), 70, true);
-        column(QStringLiteral("gssunameup"), QStringLiteral("부분책임명"), 80);
-        break;
-    default:
-        l->set = cdstGmSub3 = new RecordSet(QStringLiteral("cdstGmSub3"), this);
-        l->grid = dgrdsub3;
-        l->table = QStringLiteral("gmsubconstup");
-        l->codeField = QStringLiteral("gsusucode");
-        l->nameField = QStringLiteral("gsusuname");
-        l->set->setProviderName(QStringLiteral("dstpGmSub3"));
-        column(QStringLiteral("gsusucode"), QStringLiteral("공종코드"), 60);
-        column(QStringLiteral("gsusuname"), QStringLiteral("상세공종명칭"), 150);
-        break;
-    }
-    l->set->setConnection(&connection());
-    l->grid->setMessageCaption(caption);
-    l->grid->setRecordSet(l->set);
-    l->grid->setColumns(columns);
-    // A double-click opens the lookups rather than the cell editor.
-    l->grid->setEditTriggers(l->grid->editTriggers() & ~QAbstractItemView::DoubleClicked);
-    connect(l->grid, &QAbstractItemView::doubleClicked, this,
-            [this, number] { guarded([this, number] { gridDoubleClick(number); }); });
-
-    l->editors = new GridEditors(l->grid);
-    l->editors->setColumn({l->codeField, 10, true, {}, 0});
-    l->editors->setColumn({l->nameField, 40, false, {}, 0});
-    if (number == 1) {
-        l->editors->setColumn({QStringLiteral("gsucbcode"), 6, true, {}, 0});
-        l->editors->setColumn({QStringLiteral("gsupcode"), 2, true, {}, 0});
-    } else if (number == 2) {
-        l->editors->setColumn({QStringLiteral("gsunit"), 10, false, {}, 0});
-        l->editors->setColumn({QStringLiteral("gssunameup"), 40, false, {}, 0});
-    }
-    l->editors->setCanEdit(
-        [this, number](int row, const QString &field) { return canEditCell(number, row, field); });
-    l->editors->setCheckValue([this, number](int, const QString &field, QString &value) {
-        return checkCell(number, field, value);
-    });
-    // The input method follows the column: codes alphanumeric, everything else Hangul.
-    connect(l->grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            [this, l](const QModelIndex &current) {
-                const int field = l->grid->recordSetModel()->fieldIndexOfColumn(current.column());
-                const bool code = field >= 0 && l->set->fieldDef(field).name.compare(
-                                                    l->codeField, Qt::CaseInsensitive) == 0;
-                SetHangulInput(code ? 0 : 1, l->grid);
-            });
-    l->keys = new GridKeys(l->grid);
-    l->keys->setInsert([this, number] { insertRow(number); });
-    l->keys->setDelete([this, number] { deleteRow(number); });
-    l->keys->setPost([this, number] { postRow(number); });
-    bindEditable(l->grid);
-
-    l->set->setOnNewRecord([this, number](RecordSet &) { onNewRecord(number); });
-    l->set->setBeforePost([this, number](RecordSet &) { beforePost(number); });
-    l->set->setBeforeDelete([this, number](RecordSet &) { beforeDelete(number); });
-    // Connected before the writer, so that what the window wrote itself is not sent again.
-    connect(l->set, &RecordSet::afterPost, this, [this, number] { afterPost(number); });
-    connect(l->set, &RecordSet::afterDelete, this, [this, number] { afterDelete(number); });
-
-    addCloseStep([l] { return l->editors->commitOpenEditor(); });
-    if (number == 1) {
-        l->writer = new ChangeSetWriter(this, l->set, l->table,
-                                        {QStringLiteral("member_mid"), QStringLiteral("gsuscode"),
-                                         QStringLiteral("gsugubn"), QStringLiteral("gsusucodeup"),
-                                         QStringLiteral("gsusucode")},
-                                        l->grid);
-    } else if (number == 2) {
-        l->writer = new ChangeSetWriter(this, l->set, l->table,
-                                        {QStringLiteral("member_mid"), QStringLiteral("gsscode"),
-                                         QStringLiteral("gslsucode"), QStringLiteral("gssucode")},
-                                        l->grid);
-    } else {
-        l->writer = new ChangeSetWriter(this, l->set, l->table,
-                                        {QStringLiteral("member_mid"), QStringLiteral("gsuscode"),
-                                         QStringLiteral("gsugubn"), QStringLiteral("gsusucodeup"),
-                                         QStringLiteral("gsusucode")},
-                                        l->grid);
-    }
-    l->writer->setCaption(caption);
-    // After the writer has sent the row: a row just saved may be a new parent.
-    if (number == 1)
-        connect(l->set, &RecordSet::afterPost, this, [this] { guarded([this] { readLevel2(); }); });
-    else if (number == 2)
-        connect(l->set, &RecordSet::afterPost, this, [this] { guarded([this] { readLevel3(); }); });
-
-    if (number == 1) {
-        l->writer->setReread([this] { readLevel1(); });
-        connect(l->set, &RecordSet::afterScroll, this,
-                [this] { guarded([this] { readLevel2(); }); });
-    } else if (number == 2) {
-        l->writer->setReread([this] { readLevel2(); });
-        connect(l->set, &RecordSet::afterScroll, this,
-                [this] { guarded([this] { readLevel3(); }); });
-    } else {
-        l->writer->setReread([this] { readLevel3(); });
-    }
-}
-
 // ---- site and values -------------------------------------------------------------------------
 
 void TfrmBaseGiSubC::setSite(const QString &code, const QString &name)
@@ -386,271 +277,36 @@ QString TfrmBaseGiSubC::teamBaseMonth() const
         .arg(spedMMf->value(), 2, 10, QLatin1Char('0'));
 }
 
-Sql TfrmBaseGiSubC::bound(Sql command) const
+void TfrmBaseGiSubC::bindMore(Sql &command) const
 {
-    const QStringList names = command.placeholderNames();
-    auto bindIf = [&](const char *name, const QString &value) {
-        if (names.contains(QString::fromLatin1(name), Qt::CaseInsensitive))
-            command.bind(QString::fromLatin1(name), value);
-    };
-    bindIf("mid", session().memberId);
-    bindIf("site", siteCode());
-    bindIf("l1", code1());
-    bindIf("l2", code2());
-    bindIf("l3", code3());
-    bindIf("month", teamBaseMonth() + QStringLiteral("01"));
-    return command;
+    if (command.placeholderNames().contains(QStringLiteral("month"), Qt::CaseInsensitive))
+        command.bind(QStringLiteral("month"), teamBaseMonth() + QStringLiteral("01"));
 }
 
-QString TfrmBaseGiSubC::code1() const
+void TfrmBaseGiSubC::afterLevelRead(int number)
 {
-    const RecordSet *s = cdstGmSub1;
-    return s->isActive() && !s->isEmpty() ? s->fieldByName(QStringLiteral("gsusucode")).asString()
-                                          : QString();
+    if (number == 1)
+        orderLevel1(cbSearch->currentIndex(), false);
 }
 
-QString TfrmBaseGiSubC::code2() const
-{
-    const RecordSet *s = cdstGmSub2;
-    return s->isActive() && !s->isEmpty() ? s->fieldByName(QStringLiteral("gssucode")).asString()
-                                          : QString();
-}
-
-QString TfrmBaseGiSubC::code3() const
-{
-    const RecordSet *s = cdstGmSub3;
-    return s->isActive() && !s->isEmpty() ? s->fieldByName(QStringLiteral("gsusucode")).asString()
-                                          : QString();
-}
-
-// ---- reading ---------------------------------------------------------------------------------
-
-void TfrmBaseGiSubC::readLevel1()
-{
-    // What was typed in any grid goes out before another site is read.
-    for (int n = 3; n >= 1; --n) {
-        Level &l = level(n);
-        if (l.set->isActive() && (!l.editors->commitOpenEditor() || !l.writer->postAndSend()))
-            return;
-    }
-    cdstGmSub3->close();
-    cdstGmSub2->close();
-    level(2).readFor.clear();
-    level(3).readFor.clear();
-    if (IsBlank(siteCode())) {
-        cdstGmSub1->close();
-        updateParentLabels();
-        return;
-    }
-    m_reading = true;
-    data::OpenRemote(connection(), *cdstGmSub1, QStringLiteral("dstpGmSub1"),
-                     bound("select * from gmsubconstup where member_mid = :mid and gsuscode = :site"
-                           " and gsugubn = '1' order by gsusucode"));
-    orderLevel1(cbSearch->currentIndex(), false);
-    m_reading = false;
-    readLevel2();
-}
-
-void TfrmBaseGiSubC::readLevel2()
-{
-    if (m_reading)
-        return;
-    Level &l = level(2);
-    const QString parent = code1();
-    // A new level-1 row not saved yet has no children to show.
-    const bool parentSaved = cdstGmSub1->isActive() && !cdstGmSub1->isEmpty() && !IsBlank(parent) &&
-                             cdstGmSub1->rowStatus() != data::RowStatus::Inserted;
-    const QString key = parentSaved ? parent : QString();
-    if (l.set->isActive() && key == l.readFor && !key.isEmpty()) {
-        updateParentLabels();
-        return;
-    }
-    if (l.set->isActive()) {
-        if (!l.editors->commitOpenEditor() || !l.writer->postAndSend())
-            return;
-        Level &l3 = level(3);
-        if (l3.set->isActive() && (!l3.editors->commitOpenEditor() || !l3.writer->postAndSend()))
-            return;
-    }
-    l.readFor = key;
-    if (key.isEmpty()) {
-        l.set->close();
-        cdstGmSub3->close();
-        level(3).readFor.clear();
-        updateParentLabels();
-        return;
-    }
-    m_reading = true;
-    // All rows share the level-1 code; the work-type code keeps their order stable.
-    data::OpenRemote(connection(), *l.set, QStringLiteral("dstpGmSub2"),
-                     bound("select * from gmsubconst where member_mid = :mid and gsscode = :site"
-                           " and gslsucode = :l1 order by gslsucode, gssucode"));
-    m_reading = false;
-    level(3).readFor.clear();
-    readLevel3();
-}
-
-void TfrmBaseGiSubC::readLevel3()
-{
-    if (m_reading)
-        return;
-    Level &l = level(3);
-    const QString parent = code2();
-    const bool parentSaved = cdstGmSub2->isActive() && !cdstGmSub2->isEmpty() && !IsBlank(parent) &&
-                             cdstGmSub2->rowStatus() != data::RowStatus::Inserted;
-    const QString key = parentSaved ? parent : QString();
-    updateParentLabels();
-    if (l.set->isActive() && key == l.readFor && !key.isEmpty())
-        return;
-    if (l.set->isActive() && (!l.editors->commitOpenEditor() || !l.writer->postAndSend()))
-        return;
-    l.readFor = key;
-    if (key.isEmpty()) {
-        l.set->close();
-        return;
-    }
-    m_reading = true;
-    data::OpenRemote(connection(), *l.set, QStringLiteral("dstpGmSub3"),
-                     bound("select gsup.* from gmsubconstup gsup where gsup.member_mid = :mid"
-                           " and gsup.gsuscode = :site and gsup.gsusucodeup = :l2"
-                           " and gsup.gsugubn = '3' order by gsusucode"));
-    m_reading = false;
-}
-
-void TfrmBaseGiSubC::updateParentLabels()
+void TfrmBaseGiSubC::levelsChanged()
 {
     auto name = [](const RecordSet *s, const char *field) {
         return s->isActive() && !s->isEmpty()
                    ? s->fieldByName(QString::fromLatin1(field)).asString()
                    : QString();
     };
-    const QString p1 = code1() + u' ' + name(cdstGmSub1, "gsusuname");
-    const QString p2 = code2() + u' ' + name(cdstGmSub2, "gssuname");
+    const QString p1 = code(1) + u' ' + name(cdstGmSub1, "gsusuname");
+    const QString p2 = code(2) + u' ' + name(cdstGmSub2, "gssuname");
     lblSub2Parent->setText(p1.trimmed());
     lblSub3Parent->setText((p1.trimmed() + QStringLiteral(" / ") + p2.trimmed()).trimmed());
 }
 
-// ---- new rows and editing ----------------------------------------------------------------------
+// ---- saving ------------------------------------------------------------------------------------
 
-bool TfrmBaseGiSubC::insertRow(int number)
+bool TfrmBaseGiSubC::writeRow(int number)
 {
-    Level &l = level(number);
-    if (!l.set->isActive() || !isEditable() || !l.editors->commitOpenEditor())
-        return false;
-    bool inserted = false;
-    guarded([&] {
-        try {
-            l.set->append();
-            inserted = true;
-        } catch (const data::Abort &) {
-        }
-    });
-    if (inserted)
-        focusField(number, l.codeField);
-    return inserted;
-}
-
-void TfrmBaseGiSubC::onNewRecord(int number)
-{
-    if (!isEditable() || IsBlank(siteCode()))
-        throw data::Abort();
-    RecordSet &s = *level(number).set;
-    s.fieldByName(QStringLiteral("member_mid")).setAsString(session().memberId);
-    switch (number) {
-    case 1:
-        s.fieldByName(QStringLiteral("gsuscode")).setAsString(siteCode());
-        s.fieldByName(QStringLiteral("gsugubn")).setAsString(QStringLiteral("1"));
-        break;
-    case 2:
-        if (IsBlank(level(2).readFor))
-            throw data::Abort(); // no saved level-1 row to hang it under
-        s.fieldByName(QStringLiteral("gsscode")).setAsString(siteCode());
-        s.fieldByName(QStringLiteral("gslsucode")).setAsString(level(2).readFor);
-        break;
-    default:
-        if (IsBlank(level(3).readFor))
-            throw data::Abort();
-        s.fieldByName(QStringLiteral("gsuscode")).setAsString(siteCode());
-        s.fieldByName(QStringLiteral("gsugubn")).setAsString(QStringLiteral("3"));
-        s.fieldByName(QStringLiteral("gsusucodeup")).setAsString(level(3).readFor);
-        break;
-    }
-}
-
-bool TfrmBaseGiSubC::canEditCell(int number, int row, const QString &field)
-{
-    Level &l = level(number);
-    if (!isEditable() || row < 0 || row >= l.set->recordCount())
-        return false;
-    const data::Record record = l.set->record(row);
-    // A row the server does not have yet may still get its code; level 3 has no guard.
-    if (number == 3 || record.status() == data::RowStatus::Inserted)
-        return true;
-    if (field.compare(l.codeField, Qt::CaseInsensitive) == 0 ||
-        IsBlank(record.value(l.codeField).toString())) {
-        MsgBox(kCodeChange, kInputError);
-        return false;
-    }
-    return true;
-}
-
-bool TfrmBaseGiSubC::checkCell(int number, const QString &field, QString &value)
-{
-    if (field.compare(level(number).codeField, Qt::CaseInsensitive) != 0)
-        return true;
-    if (!isValidCode(value)) {
-        MsgBox(kCodeFormat, levelCaption(number, QStringLiteral(" 입력오류")));
-        return false;
-    }
-    value = value.toUpper();
-    return true;
-}
-
-void TfrmBaseGiSubC::focusField(int number, const QString &field)
-{
-    Level &l = level(number);
-    const int column = l.grid->modelColumnOf(field);
-    if (column < 0 || l.set->currentRow() < 0)
-        return;
-    l.grid->setCurrentIndex(l.grid->model()->index(l.set->currentRow(), column));
-    l.grid->setFocus(Qt::OtherFocusReason);
-}
-
-bool TfrmBaseGiSubC::postRow(int number)
-{
-    Level &l = level(number);
-    if (!l.editors->commitOpenEditor())
-        return false;
-    return l.grid->postPending();
-}
-
-void TfrmBaseGiSubC::beforePost(int number)
-{
-    Level &l = level(number);
-    RecordSet &s = *l.set;
-    l.written = false;
-    data::Field code = s.fieldByName(l.codeField);
-    if (s.rowStatus() == data::RowStatus::Inserted) {
-        if (!isValidCode(code.asString())) {
-            MsgBox(kCodeFormat, levelCaption(number, QStringLiteral(" 입력오류")));
-            focusField(number, l.codeField);
-            throw data::Abort();
-        }
-        if (!code.isNull() && code.asString() != code.asString().toUpper())
-            code.setAsString(code.asString().toUpper());
-    }
-    if (code.asString().isEmpty()) {
-        MsgBox(levelCaption(number, QStringLiteral("_공종코드를 입력해 주세요")), kInputError);
-        focusField(number, l.codeField);
-        throw data::Abort();
-    }
-    if (IsBlank(s.fieldByName(l.nameField).asString())) {
-        MsgBox(levelCaption(number, QStringLiteral("_공종명을 입력해 주세요.")), kInputError);
-        focusField(number, l.nameField);
-        throw data::Abort();
-    }
-    if (number == 2)
-        l.written = transferTeam();
+    return number == 2 && transferTeam();
 }
 
 bool TfrmBaseGiSubC::hasRows(const Sql &command)
@@ -722,7 +378,7 @@ bool TfrmBaseGiSubC::transferTeam()
         }
         cdstSql2->close();
         for (const QString &m : std::as_const(months)) {
-            if (app::fbMagamChk(siteCode(), QStringLiteral("GMBUDEM"), m)) {
+            if (context().isMonthClosed(siteCode(), QStringLiteral("GMBUDEM"), m)) {
                 MsgBox(kTransferClosedMonth + QStringLiteral(" (") + m.left(4) + u'.' + m.mid(4) +
                            u')',
                        kInputError);
@@ -776,59 +432,27 @@ bool TfrmBaseGiSubC::transferTeam()
     try {
         data::ExecRemote(connection(), commands, QStringLiteral("dstpGmGisubCFind2"));
     } catch (const data::RemoteError &e) {
-        MsgBox(kTransferFailed + QStringLiteral("\r\n\r\n") + e.message(), kInputError);
+        MsgBox(kTransferFailed + QStringLiteral("\r\n\r\n") + e.text(), kInputError);
         throw data::Abort();
     }
     return true;
 }
 
-void TfrmBaseGiSubC::afterPost(int number)
-{
-    Level &l = level(number);
-    if (l.written) {
-        l.written = false;
-        l.set->mergeChangeLog();
-    }
-}
-
 // ---- deleting ----------------------------------------------------------------------------------
 
-bool TfrmBaseGiSubC::deleteRow(int number)
+DeleteRule TfrmBaseGiSubC::deleteRule(int number)
 {
-    Level &l = level(number);
-    if (!l.set->isActive() || l.set->isEmpty() || !isEditable())
-        return false;
-    if (QWidget *editor = l.editors->openEditor())
-        emit l.editors->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
-    bool deleted = false;
-    guarded([&] {
-        try {
-            l.set->deleteRecord();
-            deleted = true;
-        } catch (const data::Abort &) {
-        }
-    });
-    return deleted;
-}
-
-void TfrmBaseGiSubC::beforeDelete(int number)
-{
-    Level &l = level(number);
-    l.written = false;
-    if (!isEditable())
-        throw data::Abort();
-    // A row the server does not have yet just goes.
-    if (l.set->rowStatus() == data::RowStatus::Inserted)
-        return;
-
-    QList<Sql> cascade;
-    QString question, failure;
+    DeleteRule rule;
+    QList<Sql> &cascade = rule.cascade;
+    QString &question = rule.question;
+    QString &failure = rule.failure;
     switch (number) {
     case 1:
         if (hasRows("select 1 from gmsubconst where member_mid = :mid and gsscode = :site"
                     " and gslsucode = :l1 limit 1")) {
-            MsgBox(kHasLevel2, kDeleteError);
-            throw data::Abort();
+            rule.refusal = kHasLevel2;
+            rule.refusalCaption = kDeleteError;
+            return rule;
         }
         if (hasRows("select 1 from gmdemexe where member_mid = :mid and descode = :site"
                     " and desucode1 = :l1 limit 1")) {
@@ -843,8 +467,9 @@ void TfrmBaseGiSubC::beforeDelete(int number)
     case 2:
         if (hasRows("select 1 from gmsubconstup where member_mid = :mid and gsuscode = :site"
                     " and gsugubn = '3' and gsusucodeup = :l2 limit 1")) {
-            MsgBox(kHasLevel3, kDeleteError);
-            throw data::Abort();
+            rule.refusal = kHasLevel3;
+            rule.refusalCaption = kDeleteError;
+            return rule;
         }
         if (hasRows("select 1 from gmdemexe where member_mid = :mid and descode = :site"
                     " and desucode1 = :l1 and desucode2 = :l2"
@@ -881,29 +506,8 @@ void TfrmBaseGiSubC::beforeDelete(int number)
         }
         break;
     }
-    if (cascade.isEmpty())
-        return; // nothing depends on it: deleted without a question, through the change set
-
-    const QString caption = number == 1 ? QStringLiteral("1단계삭제") : QStringLiteral("2단계삭제");
-    if (MsgBox(question, caption, mbYesNo | mbIconQuestion) != idYes)
-        throw data::Abort();
-    // The dependent rows and the work type go together or not at all.
-    try {
-        data::ExecRemote(connection(), cascade, QStringLiteral("dstpGmGisubCFind1"));
-    } catch (const data::RemoteError &e) {
-        plainMessage(failure + QStringLiteral("\r\n\r\n") + e.message());
-        throw data::Abort();
-    }
-    l.written = true;
-}
-
-void TfrmBaseGiSubC::afterDelete(int number)
-{
-    Level &l = level(number);
-    if (l.written) {
-        l.written = false;
-        l.set->mergeChangeLog();
-    }
+    rule.questionCaption = number == 1 ? QStringLiteral("1단계삭제") : QStringLiteral("2단계삭제");
+    return rule;
 }
 
 // ---- lookups, team reset, search
@@ -911,24 +515,25 @@ void TfrmBaseGiSubC::afterDelete(int number)
 
 void TfrmBaseGiSubC::gridDoubleClick(int number)
 {
-    Level &l = level(number);
-    if (!isEditable() || !l.set->isActive() || l.set->isEmpty())
+    RecordSet *set = levelSet(number);
+    RecordSetGrid *grid = levelGrid(number);
+    if (!isEditable() || !set->isActive() || set->isEmpty())
         return;
-    const int field = l.grid->recordSetModel()->fieldIndexOfColumn(l.grid->currentIndex().column());
-    const QString name = field >= 0 ? l.set->fieldDef(field).name : QString();
+    const int field = grid->recordSetModel()->fieldIndexOfColumn(grid->currentIndex().column());
+    const QString name = field >= 0 ? set->fieldDef(field).name : QString();
     if (number == 1 && name.compare(QStringLiteral("gsucbcode"), Qt::CaseInsensitive) == 0)
         openLookup(1, 0);
     else if (number == 1 && name.compare(QStringLiteral("gsupcode"), Qt::CaseInsensitive) == 0)
         openLookup(1, 1);
     else if (number == 2 &&
              (name.compare(QStringLiteral("gslsucodeup"), Qt::CaseInsensitive) == 0 ||
-              IsBlank(l.set->fieldByName(QStringLiteral("gslsucodeup")).asString())))
+              IsBlank(set->fieldByName(QStringLiteral("gslsucodeup")).asString())))
         openLookup(2, 0);
 }
 
 bool TfrmBaseGiSubC::openLookup(int number, int lookup)
 {
-    RecordSet &s = *level(number).set;
+    RecordSet &s = *levelSet(number);
     const QString target = objectName() + u'.' + s.objectName();
     if (number == 1 && lookup == 0)
         return FindCode(bound("select * from gmitemncb where member_mid = :mid order by incbcode"),

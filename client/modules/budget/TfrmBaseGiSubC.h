@@ -15,7 +15,7 @@
 //    row itself, in one transaction. The old team is the row's team as it was read, never a
 //    value remembered from another row.
 
-#include "WorkWindow.h"
+#include "LinkedGridsWindow.h"
 
 #include <QString>
 
@@ -37,26 +37,17 @@ class Sql;
 
 namespace qx::modules {
 
-class ChangeSetWriter;
-class GridEditors;
-class SiteSelector;
-
-class TfrmBaseGiSubC : public WorkWindow
+class TfrmBaseGiSubC : public LinkedGridsWindow
 {
     Q_OBJECT
 
 public:
-    explicit TfrmBaseGiSubC(QWidget *parent = nullptr);
-    ~TfrmBaseGiSubC() override;
+    explicit TfrmBaseGiSubC(WorkContext &context, QWidget *parent = nullptr);
 
     // The site, as the lookup sets it.
     void setSite(const QString &code, const QString &name);
     QString siteCode() const;
 
-    // The actions of the grids, as the keys and the mouse reach them.
-    bool insertRow(int level);
-    bool deleteRow(int level);
-    bool postRow(int level);
     // Double-click on the current cell of a grid (the lookups).
     void gridDoubleClick(int level);
     // "팀 초기화" on the current level-2 row.
@@ -65,7 +56,6 @@ public:
     // The team base month of the spinners, "yyyymm".
     QString teamBaseMonth() const;
 
-    SiteSelector *site = nullptr;
     QComboBox *cbSearch = nullptr;
     QLineEdit *edtSearch = nullptr;
     QLabel *lblSub2Parent = nullptr;
@@ -77,7 +67,6 @@ public:
     RecordSetGrid *dgrdsub3 = nullptr;
     QMenu *mnuSub2 = nullptr;
     QAction *mitmTeamReset = nullptr;
-    QPushButton *btnClose = nullptr;
 
     data::RecordSet *cdstGmSub1 = nullptr;
     data::RecordSet *cdstGmSub2 = nullptr;
@@ -121,43 +110,22 @@ public:
     // The notice shown before a team's work is moved.
     static QString transferNotice(int year, int month);
 
+protected:
+    bool writeRow(int level) override;
+    DeleteRule deleteRule(int level) override;
+    void bindMore(data::Sql &command) const override;
+    void afterLevelRead(int level) override;
+    void levelsChanged() override;
+
 private:
-    struct Level;
-
-    Level &level(int number);
-    void buildWindow();
-    void buildLevel(int number, const QString &caption);
-    data::Sql bound(data::Sql command) const;
-    QString code1() const;
-    QString code2() const;
-    QString code3() const;
-    QString siteLabelText() const;
-
-    void readLevel1();
-    void readLevel2();
-    void readLevel3();
-    void updateParentLabels();
-
-    void onNewRecord(int number);
-    bool canEditCell(int number, int row, const QString &field);
-    bool checkCell(int number, const QString &field, QString &value);
-    void beforePost(int number);
-    void beforeDelete(int number);
-    void afterPost(int number);
-    void afterDelete(int number);
-    void focusField(int number, const QString &field);
-
+    LinkedLevel levelDefinition(int number);
     // True when the transfer ran (the row itself was written with it); throws Abort when it
     // failed.
     bool transferTeam();
     bool hasRows(const data::Sql &command);
     bool openLookup(int number, int lookup);
-
     void orderLevel1(int comboIndex, bool chosen);
     void searchLevel1(const QString &text);
-
-    Level *m_levels[3] = {nullptr, nullptr, nullptr};
-    bool m_reading = false;
 };
 
 } // namespace qx::modules

@@ -5,24 +5,19 @@
 #include "CommonProcs.h"
 #include "DataErrors.h"
 #include "KeyRowCompleter.h"
-#include "OutputActions.h"
-#include "PrintPanel.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "RecordSetSnapshot.h"
 #include "Remote.h"
-#include "Session.h"
+#include "ReportRows.h"
 #include "SiteSelector.h"
 #include "SubtotalRows.h"
 
-#include <QFrame>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScopeGuard>
-#include <QVBoxLayout>
 
 namespace qx::modules {
 
@@ -31,7 +26,6 @@ using data::Sql;
 
 namespace {
 
-const QString kProvider = QStringLiteral("dstpGmDemExe");
 const QString kFindProvider = QStringLiteral("dstpGmdemexeFind1");
 const QString kAmountFormat = QStringLiteral("###,###,###,###");
 const QString kQtyFormat = QStringLiteral("###,###,###,###.##");
@@ -44,7 +38,8 @@ const QStringList kFigures = {QStringLiteral("deqty"),  QStringLiteral("deupr"),
 
 // The site's whole breakdown: every level-1 type with each of its level-2 types (or "#") and
 // each level-3 type under those (or "#"), with the level-2 type's team, names and orders.
-const char *const kBreakdown = R"(select m.member_mid, m.gsuscode, coalesce(s.gslsucodeup, '') gslsucodeup,
+const char *const kBreakdown =
+    R"(select m.member_mid, m.gsuscode, coalesce(s.gslsucodeup, '') gslsucodeup,
  s.gssunameup, m.gsusucode gsusucode1, m.gsusuname suname1, m.gsuorder seq1,
  (case when trim(s.gssucode) <> '' then s.gssucode else '#' end) gsusucode2,
  s.gssuname suname2, s.gsqty seq2, s.gsunit,
@@ -139,182 +134,146 @@ QString linesSelect(TfrmGmDemExe::Order order)
            team + QStringLiteral(" from gmdemexe") + join();
 }
 
+// The display formats of the figures.
+const QHash<QString, QString> &amountFormats()
+{
+    static const QHash<QString, QString> formats{
+        {QStringLiteral("deqty"), kQtyFormat},
+        {QStringLiteral("debqty"), kQtyFormat},
+        {QStringLiteral("deupr"), kAmountFormat},
+        {QStringLiteral("dekumk"), kAmountFormat},
+        {QStringLiteral("debupr"), kAmountFormat},
+        {QStringLiteral("debkumk"), kAmountFormat},
+        {QStringLiteral("deper"), QStringLiteral("###,###.##")}};
+    return formats;
+}
+
 } // namespace
 
-TfrmGmDemExe::TfrmGmDemExe(QWidget *parent) : WorkWindow(QStringLiteral("TfrmGmDemExe"), parent)
+TfrmGmDemExe::TfrmGmDemExe(WorkContext &context, QWidget *parent)
+    : LedgerWindow(context, QStringLiteral("TfrmGmDemExe"), Scope::Site, parent)
 {
     setWindowTitle(QStringLiteral("전체실행"));
-    cdsGmDemExe = new RecordSet(QStringLiteral("cdsGmDemExe"), this);
-    cdsGmDemExe->setProviderName(kProvider);
-    cdsGmDemExeSum = new RecordSet(QStringLiteral("cdsGmDemExeSum"), this);
-    cdsGmDemExeSum->setProviderName(QStringLiteral("dstpGmDemExeSum"));
-    cdstSql = new RecordSet(QStringLiteral("cdstSql"), this);
-    cdstSql->setProviderName(kFindProvider);
-    buildControls();
 
-    writer = new ChangeSetWriter(this, cdsGmDemExe, QStringLiteral("gmdemexe"), kKeys,
-                                 dgrdGmDemExe);
-    // Lines are made by the window; the user neither adds nor removes them.
-    cdsGmDemExe->setOnNewRecord([](RecordSet &) { throw data::Abort(); });
-    cdsGmDemExe->setBeforeDelete([](RecordSet &) { throw data::Abort(); });
-    cdsGmDemExe->setBeforePost([this](RecordSet &rs) { beforePost(rs); });
-    connect(cdsGmDemExe, &RecordSet::rowChanged, this, &TfrmGmDemExe::onFieldEdited);
-    connect(cdsGmDemExe, &RecordSet::afterPost, this, [this] { showTotals(); });
+    // "조  회" has never searched anything here; the box stays as the users know it.
+    addFilterLabel(QStringLiteral("조  회"));
+    Edit1 = new QLineEdit;
+    Edit1->setObjectName(QStringLiteral("Edit1"));
+    addFilter(Edit1);
+    rbsucode = new QRadioButton(QStringLiteral("공종순"));
+    rbsucode->setObjectName(QStringLiteral("rbsucode"));
+    rbsucode->setChecked(true);
+    rbBubun = new QRadioButton(QStringLiteral("부분책임순"));
+    rbBubun->setObjectName(QStringLiteral("rbBubun"));
+    addFilter(rbsucode);
+    addFilter(rbBubun);
 
-    subtotals = new SubtotalRows(dgrdGmDemExe, QStringLiteral("desucode2"), kSubtotalCode,
-                                 kSubtotalRefused);
-    subtotals->setMatchFields({QStringLiteral("desucode1"), QStringLiteral("desucode2"),
-                               QStringLiteral("desucode3"), QStringLiteral("seq1"),
-                               QStringLiteral("seq2"), QStringLiteral("seq3"),
-                               QStringLiteral("gslsucodeup")});
-    subtotals->setCopyFields(kFigures);
-    subtotals->setGroupReader([this](RecordSet &fresh) { return readGroupSubtotal(fresh); });
+    LedgerList lines;
+    lines.recordSet = QStringLiteral("cdsGmDemExe");
+    lines.provider = QStringLiteral("dstpGmDemExe");
+    lines.grid = QStringLiteral("dgrdGmDemExe");
+    lines.table = QStringLiteral("gmdemexe");
+    lines.keys = kKeys;
+    lines.columns = {LedgerColumn("suname1", "공종명", 91, true),
+                     LedgerColumn("suname2", "세부공종", 100, true),
+                     LedgerColumn("suname3", "상세공종", 100, true),
+                     LedgerColumn("gsunit", "단위", 32, true),
+                     LedgerColumn("deqty", "실행 수량", 54),
+                     LedgerColumn("deupr", "실행 단가", 78),
+                     LedgerColumn("dekumk", "실행 금액", 93),
+                     LedgerColumn("debqty", "직영 / 부분수량", 49),
+                     LedgerColumn("debupr", "직영/ 부분단가", 80),
+                     LedgerColumn("debkumk", "    직영/ 부분금액", 93),
+                     LedgerColumn("debigo", "비고", 100)};
+    // "직영 / 부분수량" and its neighbours wrap onto a second title line.
+    lines.titleHeight = 30;
+    lines.formats = amountFormats();
+    lines.command = [this] { return listCommand(order()); };
+    dgrdGmDemExe = setList(lines);
+    cdsGmDemExe = list;
+    setRowsMadeByWindow();
+    list->setBeforePost([this](RecordSet &rs) { beforePost(rs); });
+    connect(list, &RecordSet::rowChanged, this, &TfrmGmDemExe::onFieldEdited);
+
+    KeyRowCompleter::Pass pass;
+    pass.table = QStringLiteral("gmdemexe");
+    pass.keyColumns = kKeys;
+    pass.wanted = QStringLiteral("select b.member_mid, b.gsuscode, b.gslsucodeup, b.gsusucode1, "
+                                 "b.gsusucode2, b.gsusucode3 from (") +
+                  QString::fromUtf8(kBreakdown) + QStringLiteral(") b");
+    pass.existing = QStringLiteral(
+        "select member_mid, descode, coalesce(decode, '')::varchar(10), desucode1, desucode2, "
+        "desucode3 from gmdemexe where member_mid = :mid and descode = :site");
+    pass.removeOrphans = true;
+    setKeyRows(kFindProvider, {pass});
+
+    setSubtotals(QStringLiteral("desucode2"), kSubtotalCode, kSubtotalRefused,
+                 {QStringLiteral("desucode1"), QStringLiteral("desucode2"),
+                  QStringLiteral("desucode3"), QStringLiteral("seq1"), QStringLiteral("seq2"),
+                  QStringLiteral("seq3"), QStringLiteral("gslsucodeup")},
+                 kFigures, [this](RecordSet &fresh) {
+                     fresh.setConnection(&connection());
+                     fresh.setProviderName(QStringLiteral("dstpGmDemExeSum1"));
+                     fresh.setCommandText(groupSubtotalCommand(order()));
+                     fresh.open();
+                     return fresh.isActive() && !fresh.isEmpty();
+                 });
+    // While the subtotal is copied in, its post is neither sent nor recomputed.
     subtotals->setSuspend([this](bool on) {
         m_suspended = on;
         writer->setSendAfterPost(!on);
     });
-    writer->setReread([this] { readList(); });
-    writer->setAfterSend([this] { subtotals->refresh(); });
 
-    pull = new AggregationPanel(this, this);
-    pull->setProvider(kFindProvider);
-    pull->setHasData([this] { return cdsGmDemExe->isActive(); });
-    pull->setNoDataText(kNoList);
-    pull->setDoneText(kDone);
-    pull->setAfterRun([this] { readList(); });
+    addTotalLabel(QStringLiteral("lblTotal"), {})->setText(QStringLiteral("현장계"));
+    aggexesum = addTotal(QStringLiteral("aggexesum"), {});
+    aggsum = addTotal(QStringLiteral("aggsum"), {});
 
-    // The preview runs only when the list has rows.
-    pnlPrint->setDataSet(cdsGmDemExe);
-    print = new PrintAction(this, pnlPrint);
-    print->setReport(QStringLiteral("11010"), reports::TfrmGMQ11010::title,
-                     reports::TfrmGMQ11010::code);
-    print->setTitle([] { return reports::TfrmGMQ11010::title; });
-    print->setArguments([this] { return reportContext().arguments(); });
-    excel = new ExcelAction(this, dgrdGmDemExe, [this] { return excelBaseName(); });
-
-    bindEditable(dgrdGmDemExe);
-    bindEditable(btnExe);
-
-    connect(site, &SiteSelector::siteChanged, this, [this] { guarded([this] { readList(); }); });
-    connect(rbsucode, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            guarded([this] { readList(); });
-    });
-    connect(rbBubun, &QRadioButton::toggled, this, [this](bool on) {
-        if (on)
-            guarded([this] { readList(); });
-    });
-    connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { btnExeClick(); }); });
-    connect(btnSum, &QPushButton::clicked, this, [this] { guarded([this] { btnSumClick(); }); });
-    connect(btnExcel, &QPushButton::clicked, this,
-            [this] { guarded([this] { btnExcelClick(); }); });
-    connect(btnPrt, &QPushButton::clicked, this, [this] { guarded([this] { btnPrtClick(); }); });
-    connect(bbtnClose, &QPushButton::clicked, this, [this] {
-        if (auto *sub = parentWidget(); sub && sub->inherits("QMdiSubWindow"))
-            sub->close();
-        else
-            close();
-    });
-    site->applySession();
-}
-
-TfrmGmDemExe::~TfrmGmDemExe() = default;
-
-void TfrmGmDemExe::buildControls()
-{
-    auto *layout = new QVBoxLayout(this);
-    auto *top = new QFrame(this);
-    auto *topLayout = new QHBoxLayout(top);
-    site = new SiteSelector(this, top);
-    topLayout->addWidget(site);
-    topLayout->addWidget(new QLabel(QStringLiteral("조  회"), top));
-    Edit1 = new QLineEdit(top);
-    Edit1->setObjectName(QStringLiteral("Edit1"));
-    topLayout->addWidget(Edit1);
-    rbsucode = new QRadioButton(QStringLiteral("공종순"), top);
-    rbsucode->setObjectName(QStringLiteral("rbsucode"));
-    rbsucode->setChecked(true);
-    rbBubun = new QRadioButton(QStringLiteral("부분책임순"), top);
-    rbBubun->setObjectName(QStringLiteral("rbBubun"));
-    topLayout->addWidget(rbsucode);
-    topLayout->addWidget(rbBubun);
-    topLayout->addStretch();
-    layout->addWidget(top);
-
-    dgrdGmDemExe = new RecordSetGrid(this);
-    dgrdGmDemExe->setObjectName(QStringLiteral("dgrdGmDemExe"));
-    auto col = [](const QString &f, const QString &t, int w, bool ro = false) {
-        GridColumn c;
-        c.fieldName = f;
-        c.title = t;
-        c.width = w;
-        c.readOnly = ro;
-        return c;
-    };
-    dgrdGmDemExe->setColumns({col("suname1", "공종명", 91, true),
-                              col("suname2", "세부공종", 100, true),
-                              col("suname3", "상세공종", 100, true),
-                              col("gsunit", "단위", 32, true), col("deqty", "실행 수량", 54),
-                              col("deupr", "실행 단가", 78), col("dekumk", "실행 금액", 93),
-                              col("debqty", "직영 / 부분수량", 49),
-                              col("debupr", "직영/ 부분단가", 80),
-                              col("debkumk", "    직영/ 부분금액", 93),
-                              col("debigo", "비고", 100)});
-    dgrdGmDemExe->setRecordSet(cdsGmDemExe);
-    // "직영 / 부분수량" and its neighbours wrap onto a second title line.
-    dgrdGmDemExe->setTitleHeight(30);
-    layout->addWidget(dgrdGmDemExe, 3);
-
-    auto *totals = new QHBoxLayout;
-    lblTotal = new QLabel(QStringLiteral("현장계"), this);
-    aggexesum = new QLineEdit(this);
-    aggexesum->setObjectName(QStringLiteral("aggexesum"));
-    aggexesum->setReadOnly(true);
-    aggexesum->setAlignment(Qt::AlignRight);
-    aggsum = new QLineEdit(this);
-    aggsum->setObjectName(QStringLiteral("aggsum"));
-    aggsum->setReadOnly(true);
-    aggsum->setAlignment(Qt::AlignRight);
-    totals->addStretch();
-    totals->addWidget(lblTotal);
-    totals->addWidget(aggexesum);
-    totals->addWidget(aggsum);
-    layout->addLayout(totals);
-
+    // The teams' summary, shown on request under the list.
+    cdsGmDemExeSum = new RecordSet(QStringLiteral("cdsGmDemExeSum"), this);
+    cdsGmDemExeSum->setProviderName(QStringLiteral("dstpGmDemExeSum"));
     dgrdGmDemSum = new RecordSetGrid(this);
     dgrdGmDemSum->setObjectName(QStringLiteral("dgrdGmDemSum"));
-    dgrdGmDemSum->setColumns({col("gssunameup", "공종명", 281, true),
-                              col("deqty", "실행 수량", 54, true),
-                              col("deupr", "실행 단가", 78, true),
-                              col("dekumk", "실행 금액", 93, true),
-                              col("debqty", "직영 / 부분수량", 49, true),
-                              col("debupr", "직영/ 부분단가", 80, true),
-                              col("debkumk", "    직영/ 부분금액", 93, true),
-                              col("bigo", "비고", 155, true)});
+    dgrdGmDemSum->setColumns({LedgerColumn("gssunameup", "공종명", 281, true),
+                              LedgerColumn("deqty", "실행 수량", 54, true),
+                              LedgerColumn("deupr", "실행 단가", 78, true),
+                              LedgerColumn("dekumk", "실행 금액", 93, true),
+                              LedgerColumn("debqty", "직영 / 부분수량", 49, true),
+                              LedgerColumn("debupr", "직영/ 부분단가", 80, true),
+                              LedgerColumn("debkumk", "    직영/ 부분금액", 93, true),
+                              LedgerColumn("bigo", "비고", 155, true)});
+    dgrdGmDemSum->setTitleHeight(30);
     dgrdGmDemSum->setRecordSet(cdsGmDemExeSum);
     dgrdGmDemSum->setReadOnly(true);
     dgrdGmDemSum->hide();
-    layout->addWidget(dgrdGmDemSum, 1);
+    addBelowGrid(dgrdGmDemSum, 1);
 
-    pnlPrint = new PrintPanel(this);
-    pnlPrint->hide();
-    layout->addWidget(pnlPrint);
+    AggregationPanel *pull = aggregationPanel();
+    pull->setProvider(kFindProvider);
+    pull->setNoDataText(kNoList);
+    pull->setDoneText(kDone);
 
-    auto *buttons = new QHBoxLayout;
-    auto button = [this, buttons](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        return b;
-    };
-    buttons->addStretch();
-    btnExe = button(QStringLiteral("btnExe"), QStringLiteral("   부분책임    계약집계"));
-    btnSum = button(QStringLiteral("btnSum"), kSumShow);
-    btnExcel = button(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"));
-    btnPrt = button(QStringLiteral("btnPrt"), QStringLiteral("출력"));
-    bbtnClose = button(QStringLiteral("bbtnClose"), QStringLiteral("작업종료"));
-    layout->addLayout(buttons);
-    pnlPrint->setWindowParts({top, dgrdGmDemExe, dgrdGmDemSum});
+    setPrint(
+        QStringLiteral("11010"), reports::TfrmGMQ11010::title, reports::TfrmGMQ11010::code,
+        [] { return reports::TfrmGMQ11010::title; },
+        [this] { return reportContext().arguments(); });
+    setExcel([this] { return excelBaseName(); });
+
+    btnExe = addButton(
+        QStringLiteral("btnExe"), QStringLiteral("   부분책임    계약집계"),
+        [this] { btnExeClick(); }, true);
+    btnSum = addButton(QStringLiteral("btnSum"), kSumShow, [this] { btnSumClick(); });
+    btnExcel =
+        addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"), [this] { excelList(); });
+    btnPrt = addButton(QStringLiteral("btnPrt"), QStringLiteral("출력"), [this] { printList(); });
+    setCloseButton(QStringLiteral("bbtnClose"), QStringLiteral("작업종료"));
+    bbtnClose = btnClose;
+
+    for (QRadioButton *rb : {rbsucode, rbBubun})
+        connect(rb, &QRadioButton::toggled, this, [this](bool on) {
+            if (on)
+                guarded([this] { search(); });
+        });
+    start();
 }
 
 TfrmGmDemExe::Order TfrmGmDemExe::order() const
@@ -327,11 +286,6 @@ void TfrmGmDemExe::setOrder(Order order)
     (order == ByTeam ? rbBubun : rbsucode)->setChecked(true);
 }
 
-QString TfrmGmDemExe::breakdownSelect() const
-{
-    return QString::fromUtf8(kBreakdown);
-}
-
 Sql TfrmGmDemExe::listCommand(Order order) const
 {
     const QString orderBy =
@@ -341,16 +295,14 @@ Sql TfrmGmDemExe::listCommand(Order order) const
                              "desucode3");
     Sql sql(QStringLiteral("select * from (") + linesSelect(order) +
             QStringLiteral("\nunion all\n") + subtotalSelect(order, false) +
-            QStringLiteral("\nunion all\n") + subtotalSelect(order, true) +
-            QStringLiteral(") a") + orderBy);
-    sql.bind(QStringLiteral("mid"), session().memberId);
-    sql.bind(QStringLiteral("site"), site->siteCode());
-    return sql;
+            QStringLiteral("\nunion all\n") + subtotalSelect(order, true) + QStringLiteral(") a") +
+            orderBy);
+    return bound(sql);
 }
 
 Sql TfrmGmDemExe::groupSubtotalCommand(Order order) const
 {
-    const QString code1 = cdsGmDemExe->fieldByName(QStringLiteral("desucode1")).asString();
+    const QString code1 = list->fieldByName(QStringLiteral("desucode1")).asString();
     const bool aCode = code1.startsWith(u'A');
     QString extra;
     if (!aCode)
@@ -364,7 +316,7 @@ Sql TfrmGmDemExe::groupSubtotalCommand(Order order) const
             sql.bind(QStringLiteral("code1"), code1);
         else
             sql.bind(QStringLiteral("team"),
-                     cdsGmDemExe->fieldByName(QStringLiteral("gslsucodeup")).asString());
+                     list->fieldByName(QStringLiteral("gslsucodeup")).asString());
     }
     return sql;
 }
@@ -386,9 +338,7 @@ Sql TfrmGmDemExe::teamSummaryCommand() const
                            "where d.member_mid = :mid and d.descode = :site "
                            "group by d.member_mid, d.descode, n.gslsucodeup, n.gssunameup "
                            "order by n.gslsucodeup"));
-    sql.bind(QStringLiteral("mid"), session().memberId);
-    sql.bind(QStringLiteral("site"), site->siteCode());
-    return sql;
+    return bound(sql);
 }
 
 Sql TfrmGmDemExe::contractPullCommand() const
@@ -414,87 +364,55 @@ Sql TfrmGmDemExe::contractPullCommand() const
         "where b.member_mid = a.member_mid and b.descode = a.bcscode and b.decode = a.bccode "
         "and b.desucode1 = a.bcsucode1 and b.desucode2 = a.bcsucode2 "
         "and b.desucode3 = a.bcsucode3 and b.member_mid = :mid and b.descode = :site"));
-    sql.bind(QStringLiteral("mid"), session().memberId);
-    sql.bind(QStringLiteral("site"), site->siteCode());
-    return sql;
+    return bound(sql);
 }
 
-void TfrmGmDemExe::formatFields(RecordSet &rs)
+void TfrmGmDemExe::afterRead()
 {
-    for (const QString &f : {QStringLiteral("deqty"), QStringLiteral("debqty")})
-        if (rs.findField(f).isValid())
-            rs.fieldByName(f).setDisplayFormat(kQtyFormat);
-    for (const QString &f : {QStringLiteral("deupr"), QStringLiteral("dekumk"),
-                             QStringLiteral("debupr"), QStringLiteral("debkumk")})
-        if (rs.findField(f).isValid())
-            rs.fieldByName(f).setDisplayFormat(kAmountFormat);
-    if (rs.findField(QStringLiteral("deper")).isValid())
-        rs.fieldByName(QStringLiteral("deper")).setDisplayFormat(QStringLiteral("###,###.##"));
-}
-
-void TfrmGmDemExe::readList()
-{
-    if (!site->hasSite())
-        return;
-    // What is waiting goes first, so that the completion and the list see it.
-    if (cdsGmDemExe->isActive() && !writer->postAndSend())
-        return;
-
-    const QVariantHash values{{QStringLiteral("mid"), session().memberId},
-                              {QStringLiteral("site"), site->siteCode()}};
-    KeyRowCompleter keys(connection(), kFindProvider);
-    KeyRowCompleter::Pass pass;
-    pass.table = QStringLiteral("gmdemexe");
-    pass.keyColumns = kKeys;
-    pass.wanted = QStringLiteral("select b.member_mid, b.gsuscode, b.gslsucodeup, b.gsusucode1, "
-                                 "b.gsusucode2, b.gsusucode3 from (") +
-                  breakdownSelect() + QStringLiteral(") b");
-    pass.existing = QStringLiteral(
-        "select member_mid, descode, coalesce(decode, '')::varchar(10), desucode1, desucode2, "
-        "desucode3 from gmdemexe where member_mid = :mid and descode = :site");
-    pass.removeOrphans = true;
-    keys.addPass(pass);
-    keys.run(values);
-
-    data::OpenRemote(connection(), *cdsGmDemExe, kProvider, listCommand(order()));
-    if (cdsGmDemExe->isActive())
-        formatFields(*cdsGmDemExe);
     if (dgrdGmDemSum->isVisible())
-        data::OpenRemote(connection(), *cdsGmDemExeSum, cdsGmDemExeSum->providerName(),
-                         teamSummaryCommand());
-    showTotals();
+        readTeamSummary();
+}
+
+void TfrmGmDemExe::readTeamSummary()
+{
+    data::OpenRemote(connection(), *cdsGmDemExeSum, cdsGmDemExeSum->providerName(),
+                     teamSummaryCommand());
+    if (!cdsGmDemExeSum->isActive())
+        return;
+    for (auto it = amountFormats().cbegin(); it != amountFormats().cend(); ++it)
+        if (cdsGmDemExeSum->findField(it.key()).isValid())
+            cdsGmDemExeSum->fieldByName(it.key()).setDisplayFormat(it.value());
 }
 
 void TfrmGmDemExe::showTotals()
 {
-    const bool open = cdsGmDemExe->isActive() &&
-                      cdsGmDemExe->findField(QStringLiteral("dekumksum")).isValid();
-    aggexesum->setText(open ? FormatMask(cdsGmDemExe->sum(QStringLiteral("dekumksum")), kAmountFormat)
+    const bool open = list->isActive() && list->findField(QStringLiteral("dekumksum")).isValid();
+    aggexesum->setText(open ? FormatMask(list->sum(QStringLiteral("dekumksum")), kAmountFormat)
                             : QString());
-    aggsum->setText(open ? FormatMask(cdsGmDemExe->sum(QStringLiteral("debkumksum")), kAmountFormat)
+    aggsum->setText(open ? FormatMask(list->sum(QStringLiteral("debkumksum")), kAmountFormat)
                          : QString());
 }
 
 void TfrmGmDemExe::onFieldEdited(int row)
 {
-    if (m_calculating || m_suspended || row != cdsGmDemExe->currentRow() ||
-        cdsGmDemExe->state() == RecordSet::State::Browse)
+    if (m_calculating || m_suspended || row != list->currentRow() ||
+        list->state() == RecordSet::State::Browse)
         return;
     m_calculating = true;
     auto reset = qScopeGuard([this] { m_calculating = false; });
     // The amount follows quantity × unit price, cut toward zero to a whole won, whenever one of
     // the two changes; an amount typed by hand stays until then.
     auto follow = [this](const QString &qty, const QString &upr, const QString &amount) {
-        const data::Field q = cdsGmDemExe->fieldByName(qty);
-        const data::Field u = cdsGmDemExe->fieldByName(upr);
+        const data::Field q = list->fieldByName(qty);
+        const data::Field u = list->fieldByName(upr);
         const QString key = q.asString() + u'|' + u.asString();
-        const QString seen = cdsGmDemExe->property(qPrintable(amount + "_seen")).toString();
+        const QString seen = list->property(qPrintable(amount + "_seen")).toString();
         if (key == seen)
             return;
-        cdsGmDemExe->setProperty(qPrintable(amount + "_seen"), key);
+        list->setProperty(qPrintable(amount + "_seen"), key);
         if (seen.isEmpty() && q.value() == q.oldValue() && u.value() == u.oldValue())
             return;
-        cdsGmDemExe->fieldByName(amount).setAsDecimal(TruncNumber(q.asDecimal() * u.asDecimal()));
+        list->fieldByName(amount).setAsDecimal(TruncNumber(q.asDecimal() * u.asDecimal()));
     };
     follow(QStringLiteral("deqty"), QStringLiteral("deupr"), QStringLiteral("dekumk"));
     follow(QStringLiteral("debqty"), QStringLiteral("debupr"), QStringLiteral("debkumk"));
@@ -515,18 +433,9 @@ void TfrmGmDemExe::beforePost(RecordSet &rs)
     rs.setProperty("debkumk_seen", QVariant());
 }
 
-bool TfrmGmDemExe::readGroupSubtotal(RecordSet &fresh)
-{
-    fresh.setConnection(&connection());
-    fresh.setProviderName(QStringLiteral("dstpGmDemExeSum1"));
-    fresh.setCommandText(groupSubtotalCommand(order()));
-    fresh.open();
-    return fresh.isActive() && !fresh.isEmpty();
-}
-
 void TfrmGmDemExe::btnExeClick()
 {
-    if (!cdsGmDemExe->isActive()) {
+    if (!list->isActive()) {
         MsgBox(kNoList, QString(), mbOk);
         return;
     }
@@ -534,9 +443,9 @@ void TfrmGmDemExe::btnExeClick()
         MsgBox(kOnlyByWorkType, QString(), mbOk);
         return;
     }
-    if (!writer->postAndSend())
+    if (!postPending())
         return;
-    pull->run(kPullQuestion, kPullCaption, {contractPullCommand()});
+    aggregation->run(kPullQuestion, kPullCaption, {contractPullCommand()});
 }
 
 void TfrmGmDemExe::btnSumClick()
@@ -548,12 +457,8 @@ void TfrmGmDemExe::btnSumClick()
     }
     btnSum->setText(kSumClose);
     dgrdGmDemSum->show();
-    if (site->hasSite()) {
-        data::OpenRemote(connection(), *cdsGmDemExeSum, cdsGmDemExeSum->providerName(),
-                         teamSummaryCommand());
-        if (cdsGmDemExeSum->isActive())
-            formatFields(*cdsGmDemExeSum);
-    }
+    if (site->hasSite())
+        readTeamSummary();
 }
 
 QString TfrmGmDemExe::excelBaseName() const
@@ -561,28 +466,12 @@ QString TfrmGmDemExe::excelBaseName() const
     return site->siteName() + QStringLiteral("_기성현황보고");
 }
 
-void TfrmGmDemExe::btnExcelClick()
-{
-    if (!writer->postAndSend())
-        return;
-    excel->run();
-}
-
-void TfrmGmDemExe::btnPrtClick()
-{
-    if (!writer->postAndSend())
-        return;
-    // The panel reads and stores the print options and signing lines through the session.
-    pnlPrint->setConnection(&connection(), session().memberId);
-    print->run();
-}
-
 reports::GMQ11010Context TfrmGmDemExe::reportContext() const
 {
     reports::GMQ11010Context c;
     c.siteCode = site->siteCode();
     c.siteName = site->siteName();
-    c.lines = reports::SnapshotOf(*cdsGmDemExe);
+    c.lines = ReportRowsOf(*list);
     return c;
 }
 

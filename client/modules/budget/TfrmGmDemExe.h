@@ -11,35 +11,17 @@
 // Beyond the old window: a line the server refuses is shown with the server's message and kept,
 // instead of being dropped silently.
 
+#include "LedgerWindow.h"
 #include "budget/GMQ11010.h"
-#include "WorkWindow.h"
 
-class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
 
-namespace qx {
-class PrintPanel;
-class RecordSetGrid;
-namespace data {
-class RecordSet;
-class Sql;
-} // namespace data
-} // namespace qx
-
 namespace qx::modules {
 
-class AggregationPanel;
-class ChangeSetWriter;
-class ExcelAction;
-class KeyRowCompleter;
-class PrintAction;
-class SiteSelector;
-class SubtotalRows;
-
-class TfrmGmDemExe : public WorkWindow
+class TfrmGmDemExe : public LedgerWindow
 {
     Q_OBJECT
 
@@ -62,20 +44,15 @@ public:
         ByTeam      // "부분책임순"
     };
 
-    explicit TfrmGmDemExe(QWidget *parent = nullptr);
-    ~TfrmGmDemExe() override;
+    explicit TfrmGmDemExe(WorkContext &context, QWidget *parent = nullptr);
 
     Order order() const;
     void setOrder(Order order);
 
-    // Completes the site's lines from its breakdown, removes orphans and reads the list.
-    void readList();
     // "   부분책임    계약집계": the teams' contracted figures into the partial columns.
     void btnExeClick();
     // The team summary toggle.
     void btnSumClick();
-    void btnExcelClick();
-    void btnPrtClick();
 
     reports::GMQ11010Context reportContext() const;
     QString excelBaseName() const;
@@ -86,35 +63,26 @@ public:
     data::Sql teamSummaryCommand() const;
     data::Sql contractPullCommand() const;
 
-    SiteSelector *site;
+    // The frame's parts under the names the window has always had.
     QLineEdit *Edit1;
     QRadioButton *rbsucode;
     QRadioButton *rbBubun;
     RecordSetGrid *dgrdGmDemExe;
     RecordSetGrid *dgrdGmDemSum;
-    QLabel *lblTotal;
     QLineEdit *aggexesum;
     QLineEdit *aggsum;
     QPushButton *bbtnClose, *btnExe, *btnSum, *btnExcel, *btnPrt;
-    PrintPanel *pnlPrint;
-    AggregationPanel *pull;
-
     data::RecordSet *cdsGmDemExe;
     data::RecordSet *cdsGmDemExeSum;
-    data::RecordSet *cdstSql;
-    ChangeSetWriter *writer;
-    SubtotalRows *subtotals;
-    PrintAction *print;
-    ExcelAction *excel;
+
+protected:
+    void afterRead() override;
+    void showTotals() override;
 
 private:
-    void buildControls();
-    void formatFields(data::RecordSet &rs);
-    void showTotals();
+    void readTeamSummary();
     void beforePost(data::RecordSet &rs);
     void onFieldEdited(int row);
-    bool readGroupSubtotal(data::RecordSet &fresh);
-    QString breakdownSelect() const;
 
     bool m_suspended = false;
     bool m_calculating = false;

@@ -2,7 +2,6 @@
 
 #include "CommonProcs.h"
 #include "Connection.h"
-#include "Session.h"
 #include "WorkWindow.h"
 
 #include <QApplication>
@@ -91,7 +90,7 @@ bool AdminUnlock::leaveId()
         refocus(edtSID);
         return false;
     }
-    if (id != WorkWindow::session().adminId) {
+    if (!m_window || id != m_window->session().adminId) {
         MsgBox(kIdWrong, kCaption, mbOk);
         edtSID->clear();
         refocus(edtSID);
@@ -115,8 +114,9 @@ bool AdminUnlock::leavePassword()
         return false;
     }
     bool accepted = false;
-    if (!WorkWindow::guarded(
-            [&] { accepted = m_window->connection().checkAdmin(edtSID->text(), edtSPW->text()); }))
+    if (!m_window || !m_window->guarded([&] {
+            accepted = m_window->connection().checkAdmin(edtSID->text(), edtSPW->text());
+        }))
         return false;
     if (!accepted) {
         MsgBox(kPasswordWrong, kCaption, mbOk);

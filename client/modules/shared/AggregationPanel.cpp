@@ -28,7 +28,10 @@ AggregationPanel::AggregationPanel(WorkWindow *window, QWidget *parent)
     buttons->addWidget(btnRun);
     buttons->addWidget(btnCancel);
     layout->addLayout(buttons);
-    connect(btnRun, &QPushButton::clicked, this, [this] { WorkWindow::guarded([this] { execute(); }); });
+    connect(btnRun, &QPushButton::clicked, this, [this] {
+        if (m_window)
+            m_window->guarded([this] { execute(); });
+    });
     connect(btnCancel, &QPushButton::clicked, this, &AggregationPanel::closePanel);
     hide();
 }
@@ -106,7 +109,7 @@ bool AggregationPanel::runCommands(const QList<data::Sql> &commands)
         if (!commands.isEmpty())
             data::ExecRemote(m_window->connection(), commands, m_provider);
     } catch (const data::RemoteError &e) {
-        MsgBox(e.message(), kCaption, mbOk | mbIconError);
+        MsgBox(e.text(), kCaption, mbOk | mbIconError);
         return false;
     }
     MsgBox(m_done, QString(), mbOk);

@@ -13,8 +13,15 @@ ChangeSetWriter::ChangeSetWriter(WorkWindow *window, data::RecordSet *recordSet,
     : QObject(window), m_window(window), m_set(recordSet), m_table(table), m_keys(keyColumns),
       m_grid(grid)
 {
-    connect(recordSet, &data::RecordSet::afterPost, this, &ChangeSetWriter::onAfterPost);
-    connect(recordSet, &data::RecordSet::afterDelete, this, &ChangeSetWriter::onAfterDelete);
+    // Hooks, not signal handlers: a refused post is the post's failure, which its caller sees.
+    recordSet->setAfterPost([guard = QPointer<ChangeSetWriter>(this)](data::RecordSet &) {
+        if (guard)
+            guard->onAfterPost();
+    });
+    recordSet->setAfterDelete([guard = QPointer<ChangeSetWriter>(this)](data::RecordSet &) {
+        if (guard)
+            guard->onAfterDelete();
+    });
     if (window)
         window->addCloseStep(
             [guard = QPointer<ChangeSetWriter>(this)] { return !guard || guard->postAndSend(); });
@@ -36,6 +43,10 @@ QString ChangeSetWriter::textOf(const data::RowError &error) const
 
 void ChangeSetWriter::onAfterPost()
 {
+    if (m_writtenByWindow && m_writtenByWindow()) {
+        m_set->mergeChangeLog();
+        return;
+    }
     if (!m_afterPost || m_sending)
         return;
     if (!send() && m_set &&
@@ -48,6 +59,10 @@ void ChangeSetWriter::onAfterPost()
 
 void ChangeSetWriter::onAfterDelete()
 {
+    if (m_writtenByWindow && m_writtenByWindow()) {
+        m_set->mergeChangeLog();
+        return;
+    }
     if (m_afterDelete && !m_sending)
         send();
 }
@@ -89,10 +104,7 @@ bool ChangeSetWriter::send()
     } catch (const data::RemoteError &e) {
         // The change set as a whole was refused (nothing was applied).
         m_sending = false;
-        QString text = e.message();
-        if (!e.detail().isEmpty())
-            text += u'\r' + e.detail();
-        MsgBox(text, caption(), mbOk | mbIconError);
+        MsgBox(e.text(), caption(), mbOk | mbIconError);
         return false;
     } catch (...) {
         m_sending = false;

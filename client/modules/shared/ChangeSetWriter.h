@@ -17,6 +17,10 @@
 //  - a refused deletion is shown and the row comes back when nothing else is waiting.
 // Closing the window posts the pending row (with the window's checks) and sends what is left;
 // any failure keeps the window open.
+//
+// The writer is the record set's after-post and after-delete hook (RecordSet::setAfterPost): a
+// refused row makes the post itself fail with Abort, and a lost server raises out of the post
+// to whoever posted, never out of a signal handler.
 
 #include "RecordSet.h"
 
@@ -63,6 +67,13 @@ public:
     void setReread(std::function<void()> reread) { m_reread = std::move(reread); }
     // Called after a change set went through completely.
     void setAfterSend(std::function<void()> after) { m_afterSend = std::move(after); }
+    // Asked after each post and deletion: true when the window has written that change itself
+    // (a transfer, a cascade in one transaction). The change is then taken into the record set
+    // as it is, and nothing is sent for it.
+    void setWrittenByWindow(std::function<bool()> written)
+    {
+        m_writtenByWindow = std::move(written);
+    }
 
     // Sends the change log now. True when every row was taken (or nothing was waiting).
     // Refusals are handled as above; a refused new or changed row is then the current row, in
@@ -94,6 +105,7 @@ private:
     std::function<QString(const data::RowError &)> m_refusalText;
     std::function<void()> m_reread;
     std::function<void()> m_afterSend;
+    std::function<bool()> m_writtenByWindow;
 };
 
 } // namespace qx::modules

@@ -11,7 +11,6 @@
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
 #include "Remote.h"
-#include "Session.h"
 #include "SiteSelector.h"
 
 #include <QApplication>
@@ -76,10 +75,12 @@ bool isEditing(const RecordSet &set)
 
 // ---- the window ------------------------------------------------------------------------------
 
-CodeTableWindow::CodeTableWindow(const CodeTableSpec &definition, QWidget *parent)
-    : WorkWindow(definition.windowClass, parent), m_spec(definition)
+CodeTableWindow::CodeTableWindow(WorkContext &context, const CodeTableSpec &definition,
+                                 QWidget *parent)
+    : WorkWindow(context, definition.windowClass, parent), m_spec(definition)
 {
     buildWindow();
+    start();
 }
 
 CodeTableWindow::~CodeTableWindow() = default;
@@ -276,8 +277,9 @@ void CodeTableWindow::readGrid()
         m_set->close();
         return;
     }
-    readPrepare();
-    // A read the server refuses leaves the grid empty; the command goes to the command memo.
+    if (m_spec.readPrepare)
+        m_spec.readPrepare(*this);
+    // A read the server refuses leaves the grid empty, and the user is told why.
     data::OpenRemote(connection(), *m_set, m_spec.provider, bound(m_spec.read));
     if (cbSearch)
         orderBy(cbSearch->currentIndex());
@@ -437,7 +439,8 @@ void CodeTableWindow::beforePost()
         }
         }
     }
-    saveRow();
+    if (m_spec.saveRow)
+        m_spec.saveRow(*this);
 }
 
 // ---- deleting --------------------------------------------------------------------------------
@@ -484,7 +487,7 @@ void CodeTableWindow::beforeDelete()
             cdstSql->open();
         } catch (const data::RemoteError &e) {
             // Unknown use is no permission to delete.
-            MsgBox(e.message(), kDeleteErrorCaption, mbOk | mbIconError);
+            MsgBox(e.text(), kDeleteErrorCaption, mbOk | mbIconError);
             throw data::Abort();
         }
         const bool inUse = !cdstSql->isEmpty();
@@ -494,8 +497,6 @@ void CodeTableWindow::beforeDelete()
             throw data::Abort();
         }
     }
-    if (refuseDelete())
-        throw data::Abort();
     if (m_spec.confirmDelete &&
         MsgBox(kDeleteQuestion, m_spec.deleteCaption, mbYesNo | mbIconQuestion) != idYes)
         throw data::Abort();

@@ -47,6 +47,7 @@ class RecordSet;
 
 namespace qx::modules {
 
+class CodeTableWindow;
 class AdminUnlock;
 class ChangeSetWriter;
 class GridEditors;
@@ -161,6 +162,12 @@ struct CodeTableSpec
     bool searchClearsOnOrderChange = false;
 
     QString note; // a line below the grid
+
+    // Before every read (the customer list completes its options rows here).
+    std::function<void(CodeTableWindow &window)> readPrepare;
+    // A window whose rows are written by its own commands instead of a change set: called after
+    // the checks passed, still in edit (throws Abort to refuse the post).
+    std::function<void(CodeTableWindow &window)> saveRow;
 };
 
 class CodeTableWindow : public WorkWindow
@@ -172,7 +179,12 @@ public:
     static inline const QString kDeleteErrorCaption = QStringLiteral("삭제오류");
     static inline const QString kDeleteQuestion = QStringLiteral("삭제하시겠습니까?");
 
-    CodeTableWindow(const CodeTableSpec &definition, QWidget *parent = nullptr);
+    // The window of the definition, read at once where the definition says so. The registry
+    // line of a code table is all it needs:
+    //     registry.add("TfrmBaseGongTy", [](WorkContext &c, QWidget *p) -> QWidget * {
+    //         return new CodeTableWindow(c, gongTySpec(), p); });
+    CodeTableWindow(WorkContext &context, const CodeTableSpec &definition,
+                    QWidget *parent = nullptr);
     ~CodeTableWindow() override;
 
     const CodeTableSpec &definition() const { return m_spec; }
@@ -209,26 +221,16 @@ public:
     QLabel *lblNote = nullptr;
     QPushButton *btnClose = nullptr;
 
-protected:
-    // Called by each window at the end of its constructor, once its own hooks are in place:
-    // sets up the writing and does the first read (on open, or the site-bound user's site).
-    void start();
-
-    // Before every read (the customer list completes its options rows here).
-    virtual void readPrepare() {}
-    // After the checks passed, still in edit: a window that writes its rows by its own
-    // commands does so here (throws to refuse the post).
-    virtual void saveRow() {}
-    // Whether posts and deletions go out as the record set's change set.
-    virtual bool writesChangeSet() const { return true; }
-    // Why the row cannot be deleted (after the definition's use check): a message was shown.
-    virtual bool refuseDelete() { return false; }
-
     // The member's and the chosen site's values bound to a command of the definition.
     data::Sql bound(data::Sql command, const QString &code = {}) const;
     QString chosenSite() const;
 
 private:
+    // Sets up the writing and does the first read (on open, or the site-bound user's site).
+    void start();
+    // Whether posts and deletions go out as the record set's change set.
+    bool writesChangeSet() const { return !m_spec.saveRow; }
+
     void buildWindow();
     void beforePost();
     void beforeDelete();

@@ -187,7 +187,7 @@ bool GridEditors::eventFilter(QObject *object, QEvent *event)
             // editors.
             emit commitData(editor);
             emit closeEditor(editor, QAbstractItemDelegate::NoHint);
-            m_grid->moveToNextCell();
+            m_grid->enterPressed();
             return true;
         }
     }

@@ -3,7 +3,10 @@
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
+#include "WorkWindow.h"
 
+#include <QAbstractItemDelegate>
+#include <QChildEvent>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
 
@@ -19,12 +22,25 @@ bool isEditing(const data::RecordSet *set)
                    set->state() == data::RecordSet::State::Insert);
 }
 
+// A key's action runs inside Qt's event delivery, which cannot carry an exception: its errors
+// go to the window's handler.
+void run(QObject *grid, const std::function<void()> &action)
+{
+    if (WorkWindow *window = WorkWindowOf(grid))
+        window->guarded(action);
+    else
+        Guarded(action);
+}
+
 } // namespace
 
 GridKeys::GridKeys(RecordSetGrid *grid) : QObject(grid), m_grid(grid)
 {
     grid->installEventFilter(this);
-    connect(grid, &QAbstractItemView::doubleClicked, this, [this] { runCellAction(); });
+    // Cell editors are children of the viewport: Ctrl+Delete must reach the row from there too.
+    grid->viewport()->installEventFilter(this);
+    connect(grid, &QAbstractItemView::doubleClicked, this,
+            [this] { run(m_grid, [this] { runCellAction(); }); });
 }
 
 void GridKeys::setCellAction(const QString &field, Action action)
@@ -79,6 +95,27 @@ void GridKeys::withViewHeld(const std::function<void()> &change)
 
 bool GridKeys::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_grid->viewport() && event->type() == QEvent::ChildAdded) {
+        if (auto *editor = qobject_cast<QWidget *>(static_cast<QChildEvent *>(event)->child()))
+            editor->installEventFilter(this);
+        return QObject::eventFilter(watched, event);
+    }
+    if (watched != m_grid && event->type() == QEvent::KeyPress && m_delete) {
+        // A key in an open cell editor: Ctrl+Delete gives up the cell and deletes the row.
+        auto *key = static_cast<QKeyEvent *>(event);
+        auto *editor = qobject_cast<QWidget *>(watched);
+        if (editor && key->key() == Qt::Key_Delete &&
+            (key->modifiers() & ~Qt::KeypadModifier) == Qt::ControlModifier &&
+            m_grid->isEditingCell()) {
+            if (QAbstractItemDelegate *delegate =
+                    m_grid->itemDelegateForIndex(m_grid->currentIndex()))
+                emit delegate->closeEditor(editor, QAbstractItemDelegate::RevertModelCache);
+            m_grid->setFocus();
+            run(m_grid, m_delete);
+            return true;
+        }
+        return QObject::eventFilter(watched, event);
+    }
     if (watched != m_grid || event->type() != QEvent::KeyPress)
         return QObject::eventFilter(watched, event);
     auto *key = static_cast<QKeyEvent *>(event);
@@ -87,36 +124,35 @@ bool GridKeys::eventFilter(QObject *watched, QEvent *event)
     const bool active = set && set->isActive();
 
     if (key->key() == Qt::Key_Insert && mods == Qt::NoModifier && m_insert) {
-        m_insert();
+        run(m_grid, m_insert);
         return true;
     }
     if (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier && m_delete) {
-        m_delete();
+        run(m_grid, m_delete);
         return true;
     }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && isEditing(set)) {
-        if (m_cancel)
-            m_cancel();
-        else
-            cancelRow();
+        run(
+            m_grid, m_cancel ? m_cancel : [this] { cancelRow(); });
         return true;
     }
     if (key->key() == Qt::Key_Down && mods == Qt::NoModifier && active &&
         set->currentRow() == set->recordCount() - 1 && (m_insert || m_append)) {
         // Past the last row: the row being edited is saved, else a new row starts.
-        if (isEditing(set)) {
-            if (m_post)
-                m_post();
-            else
-                m_grid->postPending();
-        } else {
-            (m_append ? m_append : m_insert)();
-        }
+        if (isEditing(set))
+            run(
+                m_grid, m_post ? m_post : [this] { m_grid->postPending(); });
+        else
+            run(m_grid, m_append ? m_append : m_insert);
         return true;
     }
     if ((key->key() == Qt::Key_F2 || key->key() == Qt::Key_Space) && mods == Qt::NoModifier &&
-        !m_grid->isEditingCell() && runCellAction())
-        return true;
+        !m_grid->isEditingCell()) {
+        bool ran = false;
+        run(m_grid, [&] { ran = runCellAction(); });
+        if (ran)
+            return true;
+    }
     return QObject::eventFilter(watched, event);
 }
 

@@ -3,7 +3,8 @@
 // The keys of a work window's editable grid, in one place, so that every grid answers them
 // alike:
 //  - Insert starts a new row;
-//  - Ctrl+Delete deletes the current row (the window's delete asks first);
+//  - Ctrl+Delete deletes the current row (the window's delete asks first), also from an open
+//    cell editor, whose cell is given up first;
 //  - Down on the last row posts the row being edited, or else starts a new row at the end;
 //  - Esc gives up the changes of the row being edited: the stored row comes back, a new row
 //    goes;

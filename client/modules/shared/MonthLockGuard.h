@@ -30,7 +30,7 @@ public:
     MonthLockGuard(WorkWindow *window, const QString &menuCode);
 
     const QString &menuCode() const { return m_menuCode; }
-    // The main window's fbMagamChk by default.
+    // The context's month lock (the main window's fbMagamChk) by default.
     void setChecker(Checker checker) { m_checker = std::move(checker); }
 
     // Asks the lock for a site and a month ("yyyymm", or the month key "yyyymm01") and sets the

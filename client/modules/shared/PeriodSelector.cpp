@@ -2,7 +2,6 @@
 
 #include "CommonProcs.h"
 #include "Remote.h"
-#include "Session.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,12 +51,12 @@ void PeriodSelector::setSpinnerNames(const QString &yearName, const QString &mon
     speMonth->setObjectName(monthName);
 }
 
-void PeriodSelector::setFromSessionToday()
+void PeriodSelector::setFromSessionToday(const QString &today)
 {
-    QDate today = YmdToDate(app::Session::current().today);
-    if (!today.isValid())
-        today = SessionToday();
-    setPeriod(today.year(), today.month());
+    QDate day = YmdToDate(today);
+    if (!day.isValid())
+        day = SessionToday();
+    setPeriod(day.year(), day.month());
 }
 
 void PeriodSelector::setFromServerToday(data::Connection &connection)

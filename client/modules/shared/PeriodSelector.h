@@ -35,8 +35,9 @@ public:
 
     void setSpinnerNames(const QString &yearName, const QString &monthName);
 
-    // Year and month of the session's today (the server's date after login).
-    void setFromSessionToday();
+    // Year and month of the session's today (the server's date after login): the one given
+    // ("yyyymmdd", a window passes its session's), else the shell's SessionToday().
+    void setFromSessionToday(const QString &today = {});
     // Year and month of the server's date (ServerToday), for the windows that ask the server.
     void setFromServerToday(data::Connection &connection);
     void setPeriod(int year, int month);

@@ -1,7 +1,6 @@
 #include "SiteSelector.h"
 
 #include "FindCode.h"
-#include "Session.h"
 #include "WorkWindow.h"
 
 #include <QEvent>
@@ -85,7 +84,7 @@ SiteSelector::SiteSelector(WorkWindow *window, QWidget *parent)
     connect(edtScode, &QLineEdit::textChanged, this,
             [this](const QString &code) { emit siteChanged(code.trimmed()); });
     connect(sbSite, &QToolButton::clicked, this,
-            [this] { WorkWindow::guarded([this] { chooseSite(); }); });
+            [this] { m_window->guarded([this] { chooseSite(); }); });
     edtScode->installEventFilter(this);
 }
 
@@ -96,7 +95,7 @@ void SiteSelector::setCodeTypable(bool typable)
 
 bool SiteSelector::applySession()
 {
-    const app::Session &s = WorkWindow::session();
+    const UserSession &s = m_window->session();
     if (!s.isSiteBound())
         return false;
     m_fixed = true;
@@ -132,7 +131,7 @@ bool SiteSelector::chooseSite()
     const QString window = m_window ? m_window->objectName() : QString();
     data::Sql command = m_lookup.command;
     if (command.placeholderNames().contains(QStringLiteral("mid"), Qt::CaseInsensitive))
-        command.bind(QStringLiteral("mid"), WorkWindow::session().memberId);
+        command.bind(QStringLiteral("mid"), m_window->session().memberId);
     const QString before = edtScode->text();
     const bool chosen = FindCode(
         command, m_lookup.fields, m_lookup.titles, nullptr, {}, {}, {}, lblSname->text(),
@@ -147,7 +146,7 @@ bool SiteSelector::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == edtScode && event->type() == QEvent::FocusOut && m_lookupWhenEmpty &&
         !edtScode->isReadOnly() && edtScode->isEnabled() && siteCode().isEmpty())
-        WorkWindow::guarded([this] { chooseSite(); });
+        m_window->guarded([this] { chooseSite(); });
     return QWidget::eventFilter(watched, event);
 }
 

@@ -1,12 +1,8 @@
 #include "WorkWindow.h"
 
-#include "AppErrors.h"
 #include "CommonProcs.h"
 #include "FindCode.h"
-#include "MenuTree.h"
 #include "RecordSetGrid.h"
-#include "Session.h"
-#include "TfrmMain.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -24,12 +20,6 @@ namespace qx::modules {
 namespace {
 
 const char *const kKeepsEnter = "qxKeepsEnter";
-
-data::Connection *&fallback()
-{
-    static data::Connection *connection = nullptr;
-    return connection;
-}
 
 // Enter as Tab for the controls of work windows. One filter on the application sees the key
 // before the control does, so every control of every work window behaves alike without each
@@ -93,15 +83,6 @@ private:
 
 } // namespace
 
-QString MenuItemOfWindowClass(const QString &windowClass)
-{
-    for (const app::MenuEntry &entry : app::mainMenuEntries()) {
-        if (entry.kind == app::MenuEntry::Kind::Item && entry.windowClass == windowClass)
-            return entry.name;
-    }
-    return {};
-}
-
 WorkWindow *WorkWindowOf(QObject *object)
 {
     for (QObject *o = object; o; o = o->parent()) {
@@ -111,23 +92,16 @@ WorkWindow *WorkWindowOf(QObject *object)
     return nullptr;
 }
 
-WorkWindow::WorkWindow(const QString &windowClass, QWidget *parent)
-    : QWidget(parent), m_windowClass(windowClass),
-      m_rightMenuItem(MenuItemOfWindowClass(windowClass))
+WorkWindow::WorkWindow(WorkContext &context, const QString &windowClass, QWidget *parent)
+    : QWidget(parent), m_context(&context), m_windowClass(windowClass),
+      m_rightMenuItem(context.menuItemOf(windowClass))
 {
     setObjectName(componentName());
     EnterAsTab::install();
     // Lookups read through the member's server; give them the session's connection when the
     // shell has not done so yet.
-    if (!CurrentLookupEnvironment().connection) {
-        data::Connection *c = nullptr;
-        if (app::TfrmMain *main = app::TfrmMain::instance())
-            c = &main->sckiTotal;
-        else
-            c = fallback();
-        if (c)
-            SetLookupEnvironment({c, session().showFullResidentNo});
-    }
+    if (!CurrentLookupEnvironment().connection)
+        SetLookupEnvironment({&context.connection(), session().showFullResidentNo});
     refreshRight();
 }
 
@@ -148,8 +122,7 @@ void WorkWindow::setRightMenuItem(const QString &menuItemName)
 
 void WorkWindow::refreshRight()
 {
-    app::TfrmMain *main = app::TfrmMain::instance();
-    setRight(main && !m_rightMenuItem.isEmpty() ? main->menuTag(m_rightMenuItem) : int(FullAccess));
+    setRight(m_context->rightOf(m_rightMenuItem));
 }
 
 void WorkWindow::setRight(int right)
@@ -238,27 +211,6 @@ void WorkWindow::updateEditable()
     }
 }
 
-// ---- session and server ------------------------------------------------------------------
-
-app::Session &WorkWindow::session()
-{
-    return app::Session::current();
-}
-
-data::Connection &WorkWindow::connection()
-{
-    if (app::TfrmMain *main = app::TfrmMain::instance())
-        return main->sckiTotal;
-    if (fallback())
-        return *fallback();
-    throw std::logic_error("a work window needs the main window's connection");
-}
-
-void WorkWindow::setFallbackConnection(data::Connection *connection)
-{
-    fallback() = connection;
-}
-
 // ---- keyboard and input method -----------------------------------------------------------
 
 void WorkWindow::setCodeInput(QWidget *control)
@@ -294,9 +246,9 @@ bool WorkWindow::runCloseSteps()
     return true;
 }
 
-bool WorkWindow::guarded(const std::function<void()> &action)
+bool WorkWindow::guarded(const std::function<void()> &action) const
 {
-    return app::Guarded(action);
+    return m_context->guarded(action);
 }
 
 void WorkWindow::closeEvent(QCloseEvent *event)

@@ -8,8 +8,8 @@
 //     class TfrmGmJunInOut : public qx::modules::WorkWindow
 //     {
 //     public:
-//         explicit TfrmGmJunInOut(QWidget *parent = nullptr)
-//             : WorkWindow(QStringLiteral("TfrmGmJunInOut"), parent)
+//         TfrmGmJunInOut(WorkContext &context, QWidget *parent = nullptr)
+//             : WorkWindow(context, QStringLiteral("TfrmGmJunInOut"), parent)
 //         {
 //             setWindowTitle("전도금 입력");
 //             // ... build the controls; the parts below live on the window:
@@ -27,8 +27,11 @@
 //     };
 //
 // What the base does for every window:
+//  - it works with the WorkContext the window registry handed it (WorkContext.h): the session,
+//    the member's server, the menu rights, the month lock, the error handler; never with the
+//    main window itself;
 //  - it knows its menu item (the item of the main menu that opens its class) and takes the
-//    item's right from the main window: 0 full access, 1 read only, 2 no access. A window that
+//    item's right from the context: 0 full access, 1 read only, 2 no access. A window that
 //    tests another item's right names it with setRightMenuItem();
 //  - editable = right != read only && month not closed && unlocked (where the window needs the
 //    administrator unlock) && no panel open. Grids, buttons and actions bound with
@@ -37,7 +40,10 @@
 //    multi-line text boxes and controls marked with keepEnter() keep Enter);
 //  - on close it runs the close steps (ChangeSetWriter registers one: post the pending row and
 //    send the change set); a step that fails keeps the window open;
-//  - it gives the lookups the session's connection when nobody has done so yet.
+//  - it gives the lookups the session's connection when nobody has done so yet;
+//  - guarded() runs an action with its errors reported through the context.
+
+#include "WorkContext.h"
 
 #include <QList>
 #include <QPointer>
@@ -52,9 +58,6 @@ namespace qx {
 class RecordSetGrid;
 namespace data {
 class Connection;
-}
-namespace app {
-struct Session;
 }
 } // namespace qx
 
@@ -74,7 +77,8 @@ public:
 
     // windowClass is the class name the window registry knows ("TfrmBaseGongTy"); the window's
     // object name starts as the component name ("frmBaseGongTy"), as the main window names it.
-    explicit WorkWindow(const QString &windowClass, QWidget *parent = nullptr);
+    // The context must outlive the window (the main window owns both).
+    WorkWindow(WorkContext &context, const QString &windowClass, QWidget *parent = nullptr);
     ~WorkWindow() override;
 
     const QString &windowClass() const { return m_windowClass; }
@@ -87,7 +91,7 @@ public:
     QString rightMenuItem() const { return m_rightMenuItem; }
     // For windows that test another item's right. Reads the right again.
     void setRightMenuItem(const QString &menuItemName);
-    // Reads the item's right from the main window (full access without one).
+    // Reads the item's right from the context (full access without an item).
     void refreshRight();
     int right() const { return m_right; }
     void setRight(int right);
@@ -117,12 +121,11 @@ public:
     // Anything else that follows the editability; called at once and on every change.
     void bindEditable(std::function<void(bool editable)> apply);
 
-    // ---- session and server ---------------------------------------------------------------
-    static app::Session &session();
-    // The member's server (the main window's sckiTotal). Throws std::logic_error before the main
-    // window exists, unless a connection was set for windows made without one (tests, tools).
-    data::Connection &connection();
-    static void setFallbackConnection(data::Connection *connection);
+    // ---- what the window works with ----------------------------------------------------------
+    WorkContext &context() const { return *m_context; }
+    const UserSession &session() const { return m_context->session(); }
+    // The member's server.
+    data::Connection &connection() const { return m_context->connection(); }
 
     // ---- keyboard and input method ---------------------------------------------------------
     // Code boxes switch the input method to alphanumeric, name and text boxes to Hangul.
@@ -137,8 +140,9 @@ public:
     // Runs the steps (errors go to the application's handler and keep the window open).
     bool runCloseSteps();
 
-    // Runs an action of the window with its errors handed to the application's handler.
-    static bool guarded(const std::function<void()> &action);
+    // Runs an action of the window with its errors handed to the context's handler; false when
+    // it failed.
+    bool guarded(const std::function<void()> &action) const;
 
 signals:
     void editableChanged(bool editable);
@@ -149,6 +153,7 @@ protected:
 private:
     void updateEditable();
 
+    WorkContext *m_context;
     QString m_windowClass;
     QString m_rightMenuItem;
     int m_right = FullAccess;
@@ -160,10 +165,6 @@ private:
     QList<std::function<void(bool)>> m_editableBindings;
     QList<std::function<bool()>> m_closeSteps;
 };
-
-// The menu item that opens a window class ("TfrmBaseNmChItem" -> "mitmBaseNmChIt"); empty when
-// no item opens it.
-QString MenuItemOfWindowClass(const QString &windowClass);
 
 // The work window a widget belongs to, or nullptr.
 WorkWindow *WorkWindowOf(QObject *object);

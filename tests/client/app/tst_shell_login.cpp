@@ -50,6 +50,8 @@
 
 using namespace qx::app;
 using qx::PromptScript;
+using qx::WindowRegistry;
+using qx::WorkContext;
 using qx::test::ServerProcess;
 using qx::test::TestDatabase;
 
@@ -221,12 +223,13 @@ void TestShellLogin::registerAllWindows()
     for (const MenuEntry &e : mainMenuEntries()) {
         if (e.windowClass.isEmpty())
             continue;
-        WindowRegistry::instance().add(e.windowClass, [log = m_windowLog](QWidget *parent) {
-            ++log->created;
-            if (qx::LoadMsgWindow())
-                log->progressText = qx::LoadMsgWindow()->text();
-            return new QWidget(parent);
-        });
+        WindowRegistry::instance().add(e.windowClass,
+                                       [log = m_windowLog](WorkContext &, QWidget *parent) {
+                                           ++log->created;
+                                           if (qx::LoadMsgWindow())
+                                               log->progressText = qx::LoadMsgWindow()->text();
+                                           return new QWidget(parent);
+                                       });
     }
 }
 
@@ -899,9 +902,12 @@ void TestShellLogin::statusBarAndCaptionAfterLogin()
     QVERIFY(main.stsbWork->findChild<QLabel *>("stsbWorkPanel4")->alignment() & Qt::AlignRight);
     QCOMPARE(main.Memo1->height(), 107);
     QVERIFY(main.Memo1->isHidden());
-    // A read that cannot be opened leaves its command in the memo, and nothing else happens.
+    // A read that cannot be opened leaves its command in the memo, and the user is told the
+    // server's reason rather than shown an empty list.
     {
         PromptScript prompts;
+        prompts.expectMessage("relation \"no_such_table\" does not exist", qx::Prompter::Ok,
+                              kApplicationTitle);
         qx::data::RecordSet set;
         const QString command = QStringLiteral("select * from no_such_table");
         QVERIFY(!qx::data::OpenRemote(main.sckiTotal, set, "dstpFind1", command));
@@ -1034,14 +1040,15 @@ void TestShellLogin::windowClosingItselfTakesItsFrame()
     QFETCH(QString, how);
     const bool notice = how.startsWith("notice");
     // A work window with its own "작업종료", as the modules make them.
-    WindowRegistry::instance().add("TfrmGmPay", [log = m_windowLog](QWidget *parent) {
-        ++log->created;
-        auto *window = new QWidget(parent);
-        auto *close = new QPushButton(QStringLiteral("작업종료"), window);
-        close->setObjectName("btnClose");
-        QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
-        return window;
-    });
+    WindowRegistry::instance().add(
+        "TfrmGmPay", [log = m_windowLog](WorkContext &, QWidget *parent) {
+            ++log->created;
+            auto *window = new QWidget(parent);
+            auto *close = new QPushButton(QStringLiteral("작업종료"), window);
+            close->setObjectName("btnClose");
+            QObject::connect(close, &QPushButton::clicked, window, &QWidget::close);
+            return window;
+        });
     Shell shell = makeShell();
     if (notice) {
         PromptScript prompts;
@@ -1246,8 +1253,8 @@ void TestShellLogin::connectionLostMessages()
     main.pMenuChk();
 
     // A work window that reads the lock while it opens.
-    WindowRegistry::instance().add("TfrmGmEtc", [](QWidget *parent) {
-        fbMagamChk("S25101", "GMETC", "202601");
+    WindowRegistry::instance().add("TfrmGmEtc", [](WorkContext &context, QWidget *parent) {
+        context.isMonthClosed("S25101", "GMETC", "202601");
         return new QWidget(parent);
     });
     tenant.stop();
@@ -1327,7 +1334,7 @@ void TestShellLogin::busyServerAndEndedSessionAreNotALostConnection()
     Session::current().userId = "PARKJS";
     main.loginCompleted();
     main.pMenuChk();
-    WindowRegistry::instance().add("TfrmGmEtc", [](QWidget *parent) {
+    WindowRegistry::instance().add("TfrmGmEtc", [](WorkContext &, QWidget *parent) {
         fbMagamChk("S25101", "GMETC", "202601");
         return new QWidget(parent);
     });
@@ -1399,7 +1406,7 @@ public:
 void TestShellLogin::otherErrorsReachTheUser()
 {
     Shell shell = loggedIn("PARKJS");
-    WindowRegistry::instance().add("TfrmGmPay", [](QWidget *) -> QWidget * {
+    WindowRegistry::instance().add("TfrmGmPay", [](WorkContext &, QWidget *) -> QWidget * {
         throw qx::data::RemoteError("permission denied for table gmpay", "", "42501");
     });
     {

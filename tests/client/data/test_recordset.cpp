@@ -8,7 +8,10 @@ using qx::Decimal;
 
 namespace {
 
-Decimal dec(const char *text) { return *Decimal::fromString(QString::fromLatin1(text)); }
+Decimal dec(const char *text)
+{
+    return *Decimal::fromString(QString::fromLatin1(text));
+}
 
 // A cash-book-like list built on the client and then taken as read from the server, so that
 // every later change shows in the change log.
@@ -319,15 +322,54 @@ TEST_F(RecordSetTest, ARefusedPostKeepsTheRowInEditWithTheUsersValues)
     EXPECT_EQ(rs.changeCount(), 1);
 }
 
+TEST_F(RecordSetTest, AfterHooksRunBeforeTheSignalsAndTheirRefusalReachesTheCaller)
+{
+    // What the change-set writer does: sends in the hook, and when the server refused the row
+    // puts it back in edit and refuses the post; no handler of a signal has to throw.
+    QStringList order;
+    QObject::connect(&rs, &RecordSet::afterPost, [&] { order << "afterPost signal"; });
+    QObject::connect(&rs, &RecordSet::afterDelete, [&] { order << "afterDelete signal"; });
+    bool refuse = true;
+    rs.setAfterPost([&](RecordSet &set) {
+        order << "afterPost hook";
+        if (refuse) {
+            set.edit();
+            throw Abort();
+        }
+    });
+    rs.setAfterDelete([&](RecordSet &set) {
+        order << "afterDelete hook " + set.fieldByName("dkjukyo").asString();
+    });
+
+    rs.edit();
+    rs.fieldByName("dkjukyo").setAsString("typed");
+    EXPECT_THROW(rs.post(), Abort);
+    EXPECT_EQ(order, QStringList{"afterPost hook"});
+    EXPECT_EQ(rs.state(), RecordSet::State::Edit);
+    EXPECT_EQ(rs.fieldByName("dkjukyo").asString(), "typed");
+
+    refuse = false;
+    rs.post();
+    EXPECT_EQ(order, QStringList({"afterPost hook", "afterPost hook", "afterPost signal"}));
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+
+    order.clear();
+    const QString next = rs.record(1).fieldByName("dkjukyo").asString();
+    rs.deleteRecord();
+    // The hook sees the set after the deletion: the current row is the next one.
+    EXPECT_EQ(order, QStringList({"afterDelete hook " + next, "afterDelete signal"}));
+}
+
 TEST_F(RecordSetTest, CalculatedFieldsAreFilledButNeverLogged)
 {
     RecordSet set;
     defineLines(set);
     set.addField("dkinput2", FieldType::Numeric, FieldKind::Calculated);
     set.setOnCalcFields([](RecordSet &s) {
-        s.fieldByName("dkinput2").setAsDecimal(s.fieldByName("dkgubun").asString() == "2"
-                                                   ? s.fieldByName("dkoutpt").asDecimal()
-                                                   : Decimal());
+        s.fieldByName("dkinput2")
+            .setAsDecimal(s.fieldByName("dkgubun").asString() == "2"
+                              ? s.fieldByName("dkoutpt").asDecimal()
+                              : Decimal());
     });
     set.createDataSet();
     set.append();
@@ -379,7 +421,10 @@ TEST(RecordSetFields, PresentationSurvivesAReadAndClosingEmpties)
 {
     RecordSet rs;
     rs.addField("amount", FieldType::Numeric);
-    rs.fieldByName("amount").setDisplayLabel("수입금액").setDisplayFormat("#,##0").setDisplayWidth(90);
+    rs.fieldByName("amount")
+        .setDisplayLabel("수입금액")
+        .setDisplayFormat("#,##0")
+        .setDisplayWidth(90);
     rs.createDataSet();
     EXPECT_EQ(rs.fieldByName("amount").displayLabel(), "수입금액");
     rs.append();

@@ -135,8 +135,10 @@ TEST_F(Remote, LoginOutcomesComeBackAsTheyAre)
     const QString token = leaving.token();
     leaving.logout();
     leaving.setToken(token);
+    // A read is no different: an ended session is not an empty list.
     RecordSet rs;
-    EXPECT_FALSE(OpenRemote(leaving, rs, "dstpFind1", Sql("select 1 as one")));
+    EXPECT_THROW(OpenRemote(leaving, rs, "dstpFind1", Sql("select 1 as one")), SessionExpiredError);
+    EXPECT_FALSE(rs.isActive());
     try {
         ExecRemote(leaving, Sql("delete from gmdkumk where dkmid = 'nobody'"));
         FAIL();
@@ -269,6 +271,21 @@ TEST_F(Remote, AFailedReadIsSilentLeavesTheSetClosedAndTheNextReadWorks)
         EXPECT_EQ(e.sqlstate(), "42P01");
     }
     EXPECT_FALSE(rs.isActive());
+}
+
+TEST_F(Remote, ARefusedReadGoesToTheReportTheShellGaveTheConnection)
+{
+    QStringList reported;
+    conn.setReadRefusalReport([&](const DataError &e) { reported << QString::fromUtf8(e.what()); });
+    RecordSet rs("cdstGmJunInOut");
+    EXPECT_FALSE(OpenRemote(conn, rs, "dstpFind1", Sql("select * from no_such_table")));
+    EXPECT_FALSE(rs.isActive());
+    ASSERT_EQ(reported.size(), 1);
+    EXPECT_TRUE(reported.first().contains("no_such_table")) << reported.first().toStdString();
+    // A read that works reports nothing.
+    EXPECT_TRUE(OpenRemote(conn, rs, "dstpGmJunInOut", monthLines("202603")));
+    EXPECT_EQ(reported.size(), 1);
+    conn.setReadRefusalReport({});
 }
 
 TEST_F(Remote, ExecuteRaisesTheDatabaseErrorAndRunsAllOrNothing)
@@ -511,7 +528,8 @@ TEST(RemoteLost, AStoppedServerGivesConnectionLostWithoutACrash)
     } catch (const std::exception &e) {
         EXPECT_TRUE(isConnectionLost(e)) << e.what();
     }
-    EXPECT_FALSE(OpenRemote(conn, rs, "dstpFind1", Sql("select 1 as one")));
+    // The read says so too: a lost server is not an empty list.
+    EXPECT_THROW(OpenRemote(conn, rs, "dstpFind1", Sql("select 1 as one")), ConnectionLostError);
     EXPECT_FALSE(rs.isActive());
     rs.setConnection(&conn);
     EXPECT_THROW(rs.open(), ConnectionLostError);

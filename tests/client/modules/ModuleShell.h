@@ -118,6 +118,9 @@ public:
             CloseLoadMsg();
     }
 
+    // What the logged-in main window hands its work windows.
+    qx::WorkContext &context() { return main->workContext(); }
+
     // Opens the window of a class through its menu item; nullptr when nothing opened.
     QWidget *openFromMenu(const QString &windowClass)
     {

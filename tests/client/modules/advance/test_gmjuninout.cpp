@@ -95,6 +95,7 @@ private slots:
     void malformedDatesDeletedAfterTheQuestionWithTheirImages();
     void cashBookReportOfADemoMonth();
     void spreadsheetWrittenAfterTheStaleFilterCheck();
+    void theKeyboardAloneTypesAndDeletesLines();
 
 private:
     TfrmGmJunInOut *open(const QString &user);
@@ -123,7 +124,7 @@ void TestGmJunInOut::initTestCase()
     tenant.settings["login_burst"] = "1000";
     m_server = std::make_unique<ServerProcess>(tenant);
     m_settings = std::make_unique<QSettings>(m_dir.filePath("settings.ini"), QSettings::IniFormat);
-    modules::registerAdvanceWindows(WindowRegistry::instance());
+    modules::registerAdvanceWindows(qx::WindowRegistry::instance());
 }
 
 void TestGmJunInOut::cleanup()
@@ -669,6 +670,102 @@ void TestGmJunInOut::spreadsheetWrittenAfterTheStaleFilterCheck()
     const data::Record first = w->cdstGmJunInOut->record(0);
     QCOMPARE(sheet.text("A2"), first.value("dkdate").toString());
     QCOMPARE(qint64(sheet.number("F2")), first.fieldByName("dkoutpt").asInteger());
+}
+
+// ---- keyboard ----------------------------------------------------------------------------
+
+void TestGmJunInOut::theKeyboardAloneTypesAndDeletesLines()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280203", 0, 7000}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QCOMPARE(rs->recordCount(), 2);
+    RecordSetGrid *grid = w->dgrdList;
+    QAbstractItemModel *model = grid->model();
+    auto cell = [&](int row, const char *field) {
+        return model->index(row, grid->modelColumnOf(QString::fromLatin1(field)));
+    };
+    // The cell editor open now (closed ones linger hidden until they are deleted).
+    auto editor = [&]() -> QLineEdit * {
+        for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                return open;
+        return nullptr;
+    };
+    grid->setFocus();
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    const int row = rs->currentRow();
+
+    // Enter goes on to the next cell with its editor open: a payment typed straight in.
+    grid->setCurrentIndex(cell(row, "ianame"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->currentIndex(), cell(row, "dkinput"));
+    QVERIFY(grid->isEditingCell());
+    QVERIFY(editor());
+    QTest::keyClick(editor(), Qt::Key_Return); // the receipt stays as it is
+    QCOMPARE(grid->currentIndex(), cell(row, "dkoutpt"));
+    QVERIFY(editor());
+    editor()->selectAll();
+    QTest::keyClicks(editor(), "9100");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCOMPARE(rs->state(), RecordSet::State::Edit);
+    QCOMPARE(rs->fieldByName("dkoutpt").asInteger(), 9100);
+    // Esc leaves the cell editor, a second Esc gives the stored row back.
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QVERIFY(!grid->isEditingCell());
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+    QCOMPARE(rs->fieldByName("dkoutpt").asInteger(), 7000);
+
+    // Enter on the last cell of the last row starts a new line, its first cell being edited.
+    rs->last();
+    grid->setCurrentIndex(cell(rs->currentRow(), "dkrem"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    QCOMPARE(rs->recordCount(), 3);
+    QCOMPARE(grid->currentIndex(), cell(rs->currentRow(), "dkdate"));
+    QVERIFY(grid->isEditingCell());
+    // Esc and Esc: the new line goes again.
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->recordCount(), 2);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+
+    // Insert adds a line as well.
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    QCOMPARE(rs->recordCount(), 3);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->recordCount(), 2);
+
+    // Ctrl+Delete from an open cell editor asks, and the answer decides.
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 1));
+    grid->setCurrentIndex(cell(rs->currentRow(), "dkdate"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(grid->isEditingCell());
+    QCOMPARE(rs->fieldByName("dkseq").asInteger(), 1);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDeleteQuestion, Prompter::No);
+        QTest::keyClick(editor(), Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QVERIFY(!grid->isEditingCell());
+    QCOMPARE(scalar("select count(*) from gmdkumk where dkscode = 'S25095'"), std::string("2"));
+    grid->setCurrentIndex(cell(rs->currentRow(), "dkdate"));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(grid->isEditingCell());
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDeleteQuestion, Prompter::Yes);
+        QTest::keyClick(editor(), Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(scalar("select string_agg(dkseq::text, ',') from gmdkumk where dkscode = 'S25095'"),
+             std::string("2"));
+    QCOMPARE(rs->recordCount(), 1);
 }
 
 QTEST_MAIN(TestGmJunInOut)

@@ -315,7 +315,7 @@ private:
 void TestBaseCodeTables::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("codetables");
-    base::registerBaseWindows(qx::app::WindowRegistry::instance());
+    base::registerBaseWindows(qx::WindowRegistry::instance());
 }
 
 void TestBaseCodeTables::cleanupTestCase()

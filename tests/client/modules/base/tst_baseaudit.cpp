@@ -122,7 +122,7 @@ void TestBaseAudit::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("baseaudit");
     m_shell->exec(kAuditFixture);
-    base::registerBaseWindows(qx::app::WindowRegistry::instance());
+    base::registerBaseWindows(qx::WindowRegistry::instance());
 }
 
 void TestBaseAudit::cleanupTestCase()

@@ -126,7 +126,7 @@ void TestBaseSite::initTestCase()
     auto options = ServerProcess::tenant({{kMember.toStdString(), m_db->name()}});
     options.settings["login_burst"] = "1000";
     m_server = std::make_unique<ServerProcess>(options);
-    qx::modules::base::registerBaseWindows(qx::app::WindowRegistry::instance());
+    qx::modules::base::registerBaseWindows(qx::WindowRegistry::instance());
 
     // A site that has closed down, and one made elsewhere that never got its additional data.
     exec("update site set seuse = '1' where member_mid = 'QVDEMO' and scode = 'S25095'");

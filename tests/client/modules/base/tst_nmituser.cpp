@@ -140,7 +140,7 @@ private:
 void TestNMITuser::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("nmituser");
-    base::registerBaseWindows(qx::app::WindowRegistry::instance());
+    base::registerBaseWindows(qx::WindowRegistry::instance());
 }
 
 void TestNMITuser::cleanupTestCase()

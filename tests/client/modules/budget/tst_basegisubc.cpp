@@ -62,6 +62,7 @@ private slots:
     void siteUserGetsTheOwnSiteFixed();
     void siteUserCannotMoveBillingOfAClosedMonth();
     void readOnlyRightKeepsEverythingAsItIs();
+    void eachLevelTakesItsRowsFromTheKeyboard();
 
 private:
     TfrmBaseGiSubC *open(const QString &user = QStringLiteral("PARKJS"));
@@ -76,7 +77,7 @@ private:
 void TestBaseGiSubC::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("basegisubc");
-    qx::modules::registerBudgetWindows(qx::app::WindowRegistry::instance());
+    qx::modules::registerBudgetWindows(qx::WindowRegistry::instance());
     // A site with no breakdown yet.
     m_shell->exec("insert into site (member_mid, scode, sname, seuse) values "
                   "('QVDEMO', 'S27900', '세종 신축공사', '0')");
@@ -592,6 +593,53 @@ void TestBaseGiSubC::readOnlyRightKeepsEverythingAsItIs()
     QCOMPARE(count("select count(*) from gmsubconstup where gsuscode = 'S25101' and gsugubn = "
                    "'3' and gsusucodeup = '0301'"),
              3);
+}
+
+void TestBaseGiSubC::eachLevelTakesItsRowsFromTheKeyboard()
+{
+    TfrmBaseGiSubC *w = openOn(QStringLiteral("S25101"));
+    QVERIFY(w);
+    QVERIFY(go(w->cdstGmSub1, "gsusucode", "03"));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0301"));
+    qx::RecordSetGrid *grid = w->dgrdsub3;
+    RecordSet *set = w->cdstGmSub3;
+    const int before = set->recordCount();
+    auto editor = [grid]() -> QLineEdit * {
+        for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+            if (open->isVisible())
+                return open;
+        return nullptr;
+    };
+
+    // Insert starts a row on its code; the code typed and Enter open the name's editor.
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(set->state(), RecordSet::State::Insert);
+    QTest::keyClick(grid, Qt::Key_K);
+    QVERIFY(editor());
+    QTest::keyClicks(editor(), "77");
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QCOMPARE(grid->currentIndex().column(), grid->modelColumnOf("gsusuname"));
+    QVERIFY(editor());
+    editor()->insert(QStringLiteral("키보드 공종")); // what the input method hands over
+    QTest::keyClick(editor(), Qt::Key_Return);
+    QVERIFY(w->postRow(3));
+    QCOMPARE(count("select count(*) from gmsubconstup where gsuscode = 'S25101' and gsugubn = '3'"
+                   " and gsusucodeup = '0301' and gsusucode = 'K77' and gsusuname = '키보드 공종'"),
+             1);
+    QCOMPARE(set->recordCount(), before + 1);
+
+    // Ctrl+Delete from the open editor of its name takes the row (nothing depends on it).
+    QVERIFY(go(set, "gsusucode", "K77"));
+    grid->setCurrentIndex(grid->model()->index(set->currentRow(), grid->modelColumnOf("gsusucode")));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QVERIFY(grid->isEditingCell());
+    {
+        PromptScript prompts;
+        QTest::keyClick(editor(), Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(count("select count(*) from gmsubconstup where gsusucode = 'K77'"), 0);
+    QCOMPARE(set->recordCount(), before);
 }
 
 QTEST_MAIN(TestBaseGiSubC)

@@ -81,6 +81,7 @@ private slots:
     void printWritesTheReportOfTheSite();
     void spreadsheetOfTheGridInScreenOrder();
     void teamSummaryMatchesTheDatabase();
+    void keysMoveAndEditButNeverAddOrRemoveLines();
 
 private:
     TfrmGmDemExe *open();
@@ -94,7 +95,7 @@ private:
 void TestGmDemExe::initTestCase()
 {
     m_shell = std::make_unique<ModuleShell>("gmdemexe");
-    modules::registerBudgetWindows(app::WindowRegistry::instance());
+    modules::registerBudgetWindows(qx::WindowRegistry::instance());
     // The report layouts register at program start; the shell starts no program.
     reports::registerBudgetReports(reports::ReportRegistry::instance());
 }
@@ -542,6 +543,45 @@ void TestGmDemExe::teamSummaryMatchesTheDatabase()
     w->btnSum->click();
     QVERIFY(!w->dgrdGmDemSum->isHidden());
     QCOMPARE(shown(), expected);
+}
+
+void TestGmDemExe::keysMoveAndEditButNeverAddOrRemoveLines()
+{
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    data::RecordSet *rs = w->cdsGmDemExe;
+    RecordSetGrid *grid = w->dgrdGmDemExe;
+    const int rows = rs->recordCount();
+    QVERIFY(gotoLine(w, "02", "0201", "#"));
+    const int row = rs->currentRow();
+    const QString stored = rs->fieldByName("debigo").asString();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(row, grid->modelColumnOf("debkumk")));
+    // Enter goes on to the remark with its editor open.
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(grid->currentIndex().column(), grid->modelColumnOf("debigo"));
+    QVERIFY(grid->isEditingCell());
+    QLineEdit *editor = nullptr;
+    for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+        if (open->isVisible())
+            editor = open;
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "keyboard");
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->fieldByName("debigo").asString(), stored);
+    // The lines are the breakdown's: Insert and Ctrl+Delete change nothing, and ask nothing.
+    {
+        PromptScript prompts;
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(rs->recordCount(), rows);
+    QCOMPARE(rs->state(), data::RecordSet::State::Browse);
+    QCOMPARE(scalar("select count(*) from gmdemexe where descode = " + kSiteSql + " and "
+                    "desucode2 = '0201'"),
+             std::string("1"));
 }
 
 QTEST_MAIN(TestGmDemExe)

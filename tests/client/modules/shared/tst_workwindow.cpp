@@ -3,6 +3,7 @@
 // spreadsheet output, and the change-set writer (closing, refusals, conflicts), against a real
 // tenant server over a copy of the demo member where the server is part of the behaviour.
 #include "ChangeSetWriter.h"
+#include "DataErrors.h"
 #include "ModuleShell.h"
 #include "MonthLockGuard.h"
 #include "OutputActions.h"
@@ -39,9 +40,9 @@ namespace {
 // A work window with a grid over the member's construction types, as a window builds one.
 struct TypesWindow
 {
-    TypesWindow()
+    explicit TypesWindow(qx::WorkContext &context)
     {
-        window = std::make_unique<WorkWindow>(QStringLiteral("TfrmTestTypes"));
+        window = std::make_unique<WorkWindow>(context, QStringLiteral("TfrmTestTypes"));
         window->setWindowTitle(QStringLiteral("유형 시험"));
         types = new RecordSet(QStringLiteral("cdstTypes"), window.get());
         grid = new qx::RecordSetGrid(window.get());
@@ -92,6 +93,8 @@ private slots:
     void serverRefusalShowsItsMessageAndKeepsTheRow();
     void conflictOffersToReadAgain();
     void refusedDeletionComesBack();
+    void aReadThatCannotBeMadeReachesTheUser_data();
+    void aReadThatCannotBeMadeReachesTheUser();
 
 private:
     std::unique_ptr<ModuleShell> m_shell;
@@ -143,7 +146,10 @@ void TestWorkWindow::editabilityIsComputedInOnePlace()
     QFETCH(bool, panelOpen);
     QFETCH(bool, editable);
 
-    WorkWindow window(QStringLiteral("TfrmTestEditability"));
+    qx::UserSession nobody;
+    qx::data::Connection offline;
+    qx::WorkContext context(nobody, offline);
+    WorkWindow window(context, QStringLiteral("TfrmTestEditability"));
     auto *grid = new qx::RecordSetGrid(&window);
     auto *save = new QPushButton(QStringLiteral("저장"), &window);
     auto *action = new QAction(QStringLiteral("집계"), &window);
@@ -177,7 +183,10 @@ void TestWorkWindow::editabilityIsComputedInOnePlace()
 
 void TestWorkWindow::enterMovesOnLikeTab()
 {
-    WorkWindow window(QStringLiteral("TfrmTestKeys"));
+    qx::UserSession nobody;
+    qx::data::Connection offline;
+    qx::WorkContext context(nobody, offline);
+    WorkWindow window(context, QStringLiteral("TfrmTestKeys"));
     auto *layout = new QVBoxLayout(&window);
     auto *first = new QLineEdit(&window);
     auto *second = new QLineEdit(&window);
@@ -215,15 +224,16 @@ void TestWorkWindow::enterMovesOnLikeTab()
 
 void TestWorkWindow::menuRightOfTheWindowsItem()
 {
-    QCOMPARE(MenuItemOfWindowClass("TfrmBaseNmChItem"), QStringLiteral("mitmBaseNmChIt"));
-    QCOMPARE(MenuItemOfWindowClass("TfrmGmJunInOut"), QStringLiteral("mitmGmJunInOut"));
-    QVERIFY(MenuItemOfWindowClass("TfrmNoSuchWindow").isEmpty());
-
     m_shell->login("CHOIMJ"); // the cash book read-only, site information not at all
-    WorkWindow cashBook(QStringLiteral("TfrmGmJunInOut"));
+    qx::WorkContext &context = m_shell->context();
+    QCOMPARE(context.menuItemOf("TfrmBaseNmChItem"), QStringLiteral("mitmBaseNmChIt"));
+    QCOMPARE(context.menuItemOf("TfrmGmJunInOut"), QStringLiteral("mitmGmJunInOut"));
+    QVERIFY(context.menuItemOf("TfrmNoSuchWindow").isEmpty());
+
+    WorkWindow cashBook(context, QStringLiteral("TfrmGmJunInOut"));
     QCOMPARE(cashBook.right(), int(WorkWindow::ReadOnly));
     QVERIFY(!cashBook.isEditable());
-    WorkWindow types(QStringLiteral("TfrmBaseGongTy"));
+    WorkWindow types(context, QStringLiteral("TfrmBaseGongTy"));
     QCOMPARE(types.right(), int(WorkWindow::FullAccess));
     QVERIFY(types.isEditable());
     // A window that tests another item's right names it.
@@ -238,7 +248,7 @@ void TestWorkWindow::menuRightOfTheWindowsItem()
 void TestWorkWindow::siteSelectorFixedForASiteBoundUser()
 {
     m_shell->login("LEESH");
-    WorkWindow window(QStringLiteral("TfrmTestSite"));
+    WorkWindow window(m_shell->context(), QStringLiteral("TfrmTestSite"));
     auto *site = new SiteSelector(&window, &window);
     QSignalSpy changed(site, &SiteSelector::siteChanged);
     QVERIFY(site->applySession());
@@ -260,7 +270,7 @@ void TestWorkWindow::siteSelectorLookupForHeadOffice()
 {
     m_shell->exec("update site set seuse = '1' where member_mid = 'QVDEMO' and scode = 'S25095'");
     m_shell->login("PARKJS");
-    WorkWindow window(QStringLiteral("TfrmTestSite"));
+    WorkWindow window(m_shell->context(), QStringLiteral("TfrmTestSite"));
     auto *site = new SiteSelector(&window, &window);
     QVERIFY(!site->applySession());
     QVERIFY(site->sbSite->isEnabled());
@@ -336,7 +346,7 @@ void TestWorkWindow::monthLockHoldsOnlySiteBoundUsers()
                   "('QVDEMO', 'S25101', 'GMJUNINOUT', '209902', '0')");
     m_shell->login("LEESH");
     {
-        WorkWindow window(QStringLiteral("TfrmGmJunInOut"));
+        WorkWindow window(m_shell->context(), QStringLiteral("TfrmGmJunInOut"));
         MonthLockGuard lock(&window, QStringLiteral("GmJunInOut"));
         QCOMPARE(lock.menuCode(), QStringLiteral("GMJUNINOUT"));
         QVERIFY(lock.check("S25101", "20990101")); // the month key counts as its month
@@ -352,7 +362,7 @@ void TestWorkWindow::monthLockHoldsOnlySiteBoundUsers()
     m_shell->login("PARKJS");
     {
         // Head office closes months; the lock is not theirs.
-        WorkWindow window(QStringLiteral("TfrmGmJunInOut"));
+        WorkWindow window(m_shell->context(), QStringLiteral("TfrmGmJunInOut"));
         MonthLockGuard lock(&window, QStringLiteral("GMJUNINOUT"));
         QVERIFY(!lock.check("S25101", "209901"));
         QVERIFY(window.isEditable());
@@ -365,7 +375,7 @@ void TestWorkWindow::monthLockHoldsOnlySiteBoundUsers()
 void TestWorkWindow::staleFilterSearchesAgainBeforeTheSpreadsheet()
 {
     m_shell->login("PARKJS");
-    TypesWindow t;
+    TypesWindow t(m_shell->context());
     QLineEdit filter;
     int searches = 0;
     StaleFilterCheck *stale = nullptr;
@@ -408,7 +418,7 @@ void TestWorkWindow::staleFilterSearchesAgainBeforeTheSpreadsheet()
 void TestWorkWindow::staleFilterSearchesAgainBeforePrintingAndThePanelLocksTheWindow()
 {
     m_shell->login("PARKJS");
-    TypesWindow t;
+    TypesWindow t(m_shell->context());
     auto *panel = new qx::PrintPanel(t.window.get());
     panel->setConnection(&t.window->connection(), ModuleShell::member);
     panel->setWindowParts({t.grid});
@@ -463,7 +473,7 @@ void TestWorkWindow::staleFilterSearchesAgainBeforePrintingAndThePanelLocksTheWi
 void TestWorkWindow::closingPostsAndSendsThePendingRow()
 {
     m_shell->login("PARKJS");
-    TypesWindow t;
+    TypesWindow t(m_shell->context());
     t.read();
     QVERIFY(t.go("03"));
     t.types->edit();
@@ -481,7 +491,7 @@ void TestWorkWindow::closingPostsAndSendsThePendingRow()
 void TestWorkWindow::serverRefusalShowsItsMessageAndKeepsTheRow()
 {
     m_shell->login("PARKJS");
-    TypesWindow t;
+    TypesWindow t(m_shell->context());
     t.read();
     const int rows = t.types->recordCount();
     t.types->append();
@@ -524,7 +534,7 @@ void TestWorkWindow::serverRefusalShowsItsMessageAndKeepsTheRow()
 void TestWorkWindow::conflictOffersToReadAgain()
 {
     m_shell->login("PARKJS");
-    TypesWindow t;
+    TypesWindow t(m_shell->context());
     t.read();
     QVERIFY(t.go("05"));
     m_shell->exec("update sitetype set styname = '다른 사람' where member_mid = 'QVDEMO' "
@@ -560,7 +570,7 @@ void TestWorkWindow::refusedDeletionComesBack()
 {
     m_shell->login("PARKJS");
     // The rights of the users: readable for every user, writable by none (the server's roles).
-    WorkWindow window(QStringLiteral("TfrmTestRights"));
+    WorkWindow window(m_shell->context(), QStringLiteral("TfrmTestRights"));
     window.setWindowTitle("권한");
     auto *rights = new RecordSet(QStringLiteral("cdsRights"), &window);
     new ChangeSetWriter(&window, rights, QStringLiteral("menulimit"),
@@ -581,6 +591,68 @@ void TestWorkWindow::refusedDeletionComesBack()
     QCOMPARE(rights->recordCount(), rows);
     QCOMPARE(rights->changeCount(), 0);
     QCOMPARE(m_shell->count("select count(*) from menulimit where puser_puid = 'PARKJS'"), rows);
+    m_shell->logout();
+}
+
+// ---- failures of the data layer --------------------------------------------------------------
+
+void TestWorkWindow::aReadThatCannotBeMadeReachesTheUser_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QString>("caption");
+    QTest::addRow("server gone") << "gone"
+                                 << QStringList{qx::kConnectionErrorText1,
+                                                qx::kConnectionErrorText2}
+                                 << qx::kConnectionErrorCaption;
+    QTest::addRow("session ended")
+        << "ended" << QStringList{qx::kSessionExpiredText} << qx::kSessionExpiredCaption;
+    QTest::addRow("read refused") << "refused"
+                                  << QStringList{"relation \"no_such_table\" does not exist"}
+                                  << qx::kApplicationTitle;
+}
+
+void TestWorkWindow::aReadThatCannotBeMadeReachesTheUser()
+{
+    QFETCH(QString, how);
+    QFETCH(QStringList, messages);
+    QFETCH(QString, caption);
+    m_shell->login("PARKJS");
+    // A window of its own connection, as the main window hands it one.
+    qx::data::Connection connection(QStringLiteral("sckiTotal"));
+    qx::WorkContext context(qx::app::Session::current(), connection);
+    if (how == "gone") {
+        connection.setAddress(QStringLiteral("127.0.0.1:9"));
+        connection.setConnectTimeout(std::chrono::milliseconds(300));
+    } else {
+        connection.setAddress(QString::fromStdString(m_shell->server.address()));
+        QVERIFY(connection
+                    .login(ModuleShell::member, ModuleShell::memberPassword, "PARKJS",
+                           ModuleShell::userPassword)
+                    .ok());
+        if (how == "ended") {
+            const QString token = connection.token();
+            connection.logout();
+            connection.setToken(token);
+        }
+    }
+    connection.setReadRefusalReport([&](const qx::data::DataError &e) { context.reportError(&e); });
+    WorkWindow window(context, QStringLiteral("TfrmTestTypes"));
+    auto *types = new RecordSet(QStringLiteral("cdstTypes"), &window);
+    const QString table = how == "refused" ? "no_such_table" : "sitetype";
+    bool read = false;
+    {
+        PromptScript prompts;
+        for (const QString &text : messages)
+            prompts.expectMessage(text, qx::Prompter::Ok, caption);
+        window.guarded([&] {
+            read = qx::data::OpenRemote(window.connection(), *types, "dstpBaseGongTy",
+                                        Sql("select * from " + table + " where member_mid = :mid")
+                                            .bind("mid", ModuleShell::member));
+        });
+    }
+    QVERIFY(!read);
+    QVERIFY(!types->isActive());
     m_shell->logout();
 }
 

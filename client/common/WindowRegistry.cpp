@@ -2,7 +2,7 @@
 
 #include <QWidget>
 
-namespace qx::app {
+namespace qx {
 
 WindowRegistry &WindowRegistry::instance()
 {
@@ -34,10 +34,11 @@ QStringList WindowRegistry::windowClasses() const
     return names;
 }
 
-QWidget *WindowRegistry::create(const QString &windowClass, QWidget *parent) const
+QWidget *WindowRegistry::create(const QString &windowClass, WorkContext &context,
+                                QWidget *parent) const
 {
     const auto it = m_factories.constFind(windowClass);
-    return it == m_factories.cend() ? nullptr : (*it)(parent);
+    return it == m_factories.cend() ? nullptr : (*it)(context, parent);
 }
 
-} // namespace qx::app
+} // namespace qx
