@@ -3,6 +3,7 @@
 #include "AdvanceWindows.h"
 #include "BaseWindows.h"
 #include "BudgetWindows.h"
+#include "LabourWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -13,6 +14,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerAdvanceWindows(registry);
     qx::modules::base::registerBaseWindows(registry);
     qx::modules::registerBudgetWindows(registry);
+    qx::modules::registerLabourWindows(registry);
 }
 
 } // namespace qx::app

@@ -1,0 +1,17 @@
+#include "LabourWindows.h"
+
+#include "ReportRegistry.h"
+#include "TfrmGmJunGian.h"
+#include "WindowRegistry.h"
+#include "labour/GMQ46010.h"
+
+namespace qx::modules {
+
+void registerLabourWindows(qx::WindowRegistry &registry)
+{
+    registry.add<TfrmGmJunGian>(QStringLiteral("TfrmGmJunGian"));
+    // The layouts come with their windows until the report library lists them itself.
+    reports::registerLabourReports(reports::ReportRegistry::instance());
+}
+
+} // namespace qx::modules
