@@ -442,6 +442,10 @@ bool ReportListWindow::search()
         return false;
     }
     m_searchedYyyymm = period->yyyymm();
+    if (!prepareSearch()) {
+        stale->remember();
+        return false;
+    }
     data::OpenRemote(connection(), *list, m_list.provider, m_command());
     if (list->isActive()) {
         for (auto it = m_list.formats.cbegin(); it != m_list.formats.cend(); ++it)
