@@ -3,6 +3,7 @@
 #include "AdvanceWindows.h"
 #include "BaseWindows.h"
 #include "BudgetWindows.h"
+#include "CostWindows.h"
 #include "LabourWindows.h"
 #include "WindowRegistry.h"
 
@@ -15,6 +16,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::base::registerBaseWindows(registry);
     qx::modules::registerBudgetWindows(registry);
     qx::modules::registerLabourWindows(registry);
+    qx::modules::registerCostWindows(registry);
 }
 
 } // namespace qx::app

@@ -186,4 +186,46 @@ bool FindCode(const data::Sql &command, const QString &columnFields, const QStri
     return chosen;
 }
 
+CodeLookup &CodeLookup::show(const QString &field, const QString &title, int width)
+{
+    m_columns.append({field, title, width});
+    return *this;
+}
+
+CodeLookup &CodeLookup::searchFor(const QString &text)
+{
+    m_searchText = text;
+    return *this;
+}
+
+std::optional<QVariantHash> CodeLookup::choose() const
+{
+    if (TfrmHlpOne::openInstance() || m_columns.isEmpty())
+        return std::nullopt;
+    TfrmHlpOne dialog(QApplication::activeWindow());
+    const LookupEnvironment &env = CurrentLookupEnvironment();
+    QStringList names, titles;
+    QList<int> widths;
+    for (const Column &c : m_columns) {
+        names << c.field;
+        titles << c.title;
+        widths << c.width;
+    }
+    dialog.setColumns(names.mid(0, 1), names.mid(1), titles, widths, env.showFullResidentNo);
+    if (!dialog.openList(env.connection, m_command))
+        return std::nullopt;
+    dialog.setSearchText(m_searchText);
+    const int result = Prompter::instance().runDialog(dialog);
+    std::optional<QVariantHash> chosen;
+    if (result == QDialog::Accepted && dialog.cdstOne->isActive() && !dialog.cdstOne->isEmpty()) {
+        QVariantHash row;
+        const data::Record record = dialog.cdstOne->currentRecord();
+        for (const QString &field : dialog.cdstOne->fieldNames())
+            row.insert(field, record.value(field));
+        chosen = row;
+    }
+    dialog.cdstOne->close();
+    return chosen;
+}
+
 } // namespace qx

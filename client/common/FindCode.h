@@ -16,8 +16,12 @@
 #include <QString>
 #include <QWidget>
 
+#include <QList>
+#include <QVariantHash>
+
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QObject;
 
@@ -86,5 +90,39 @@ bool FindCode(const data::Sql &command, const QString &columnFields, const QStri
               const QString &searchText, const QString &receiveObjects,
               const QString &receiveFields, const QString &resultFields,
               const QString &columnWidths);
+
+// The lookup for new code: the columns shown, typed, and the chosen row handed back, so that the
+// caller puts its values where they belong itself instead of naming controls by text.
+//
+//     const auto row = CodeLookup(bound(Sql("select puid, puname from ...")))
+//                          .show("puname", "PM명", 160)   // the first column is searched
+//                          .show("puid", "PM", 70)
+//                          .searchFor(lblPmName->text())
+//                          .choose();
+//     if (row)
+//         setPm(row->value("puid").toString(), row->value("puname").toString());
+class CodeLookup
+{
+public:
+    explicit CodeLookup(data::Sql command) : m_command(std::move(command)) {}
+
+    // A column of the dialog, in the order shown; the first one is what the search box matches.
+    CodeLookup &show(const QString &field, const QString &title, int width);
+    CodeLookup &searchFor(const QString &text);
+
+    // Opens the dialog modally (nothing happens while another lookup is open, or when the
+    // command cannot be read). The chosen row's fields by name, or nothing.
+    std::optional<QVariantHash> choose() const;
+
+private:
+    struct Column
+    {
+        QString field, title;
+        int width;
+    };
+    data::Sql m_command;
+    QList<Column> m_columns;
+    QString m_searchText;
+};
 
 } // namespace qx

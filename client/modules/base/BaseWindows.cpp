@@ -2,6 +2,7 @@
 
 #include "BaseCodeTables.h"
 #include "TfrmBaseAudit.h"
+#include "TfrmBaseNmConfig.h"
 #include "TfrmBaseSite.h"
 #include "TfrmNMITuser.h"
 #include "WindowRegistry.h"
@@ -37,6 +38,7 @@ void registerBaseWindows(qx::WindowRegistry &registry)
     registry.add<TfrmBaseSite>("TfrmBaseSite");
     registry.add<TfrmNMITuser>("TfrmNMITuser");
     registry.add<TfrmBaseAudit>("TfrmBaseAudit");
+    registry.add<TfrmBaseNmConfig>("TfrmBaseNmConfig");
 }
 
 } // namespace qx::modules::base

@@ -1,6 +1,7 @@
 #include "BudgetWindows.h"
 
 #include "TfrmBaseGiSubC.h"
+#include "TfrmGmAgrChg.h"
 #include "TfrmGmDemExe.h"
 #include "WindowRegistry.h"
 
@@ -10,6 +11,7 @@ void registerBudgetWindows(qx::WindowRegistry &registry)
 {
     registry.add<TfrmBaseGiSubC>(QStringLiteral("TfrmBaseGiSubC"));
     registry.add<TfrmGmDemExe>(QStringLiteral("TfrmGmDemExe"));
+    registry.add<TfrmGmAgrChg>(QStringLiteral("TfrmGmAgrChg"));
 }
 
 } // namespace qx::modules

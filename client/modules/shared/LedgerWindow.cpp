@@ -59,7 +59,9 @@ void LedgerWindow::buildFrame()
     site = new SiteSelector(this, pnlTop);
     m_filterLayout->addWidget(site);
     m_filterLayout->addStretch();
-    if (m_scope == Scope::SiteMonth) {
+    if (m_scope == Scope::Month)
+        site->hide(); // every site
+    if (m_scope != Scope::Site) {
         addFilterLabel(QStringLiteral("작업년월"));
         period = new PeriodSelector(pnlTop);
         period->setFromSessionToday(session().today);
@@ -360,7 +362,7 @@ QString LedgerWindow::filterText() const
 
 bool LedgerWindow::canSearch()
 {
-    if (site->hasSite())
+    if (site->hasSite() || m_scope == Scope::Month)
         return true;
     if (m_scope == Scope::SiteMonth)
         MsgBox(kChooseSite, windowTitle(), mbOk);

@@ -2,8 +2,9 @@
 
 // The frame of the ledgers: a per-site ledger whose key rows the window makes (전체실행, 노임서류
 // 실행분 기초, 부분책임계약 ...) and a site + month journal whose lines the user types (전도금
-// 입력, 식대표, 계좌관리, 현장숙소현황). A window states its SQL, columns, checks and messages; the
-// frame lays out and runs the rest:
+// 입력, 식대표, 계좌관리, 현장숙소현황), and a sheet of every site for a month with a few cells typed
+// per row (현장경비 투입 입력, 기성 청구현황). A window states its SQL, columns, checks and messages;
+// the frame lays out and runs the rest:
 //  - the filter bar `pnlTop`: the site (fixed for a site-bound user), the month for a journal,
 //    any filter controls of the window, and "조 회" where the window searches on a button;
 //  - the list: one record set in one grid, read with the filter's values bound (:mid, :site,
@@ -107,8 +108,9 @@ class LedgerWindow : public WorkWindow
 public:
     enum class Scope
     {
-        Site,     // a per-site ledger: read whenever the site changes
-        SiteMonth // a site + month journal: read on "조 회", under the month lock
+        Site,      // a per-site ledger: read whenever the site changes
+        SiteMonth, // a site + month journal: read on "조 회", under the month lock
+        Month      // a sheet of every site for a month: read on "조회"
     };
 
     static inline const QString kChooseSite = QStringLiteral("현장을 선택하세요.");
@@ -121,8 +123,8 @@ public:
 
     // ---- the parts (present as the window asked for them; nullptr otherwise) -------------------
     QFrame *pnlTop = nullptr;
-    SiteSelector *site = nullptr;
-    PeriodSelector *period = nullptr; // journals only
+    SiteSelector *site = nullptr;     // hidden in a sheet of every site
+    PeriodSelector *period = nullptr; // journals and sheets
     QPushButton *btnSearch = nullptr; // "조 회" of a journal
     RecordSetGrid *grid = nullptr;
     data::RecordSet *list = nullptr;

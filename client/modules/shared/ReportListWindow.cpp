@@ -367,20 +367,28 @@ void ReportListWindow::setTeam(const QString &code, const QString &name)
 
 bool ReportListWindow::choosePm()
 {
-    const QString window = objectName();
-    return FindCode(bound(Sql(kPmLookup)), QStringLiteral("puname;puid"), QStringLiteral("PM명;PM"),
-                    nullptr, {}, {}, {}, lblPmName->text(),
-                    window + QStringLiteral(".lblPmName;") + window + QStringLiteral(".edtPm"),
-                    QStringLiteral(";"), QStringLiteral("puname;puid"), QStringLiteral("160;70"));
+    const auto row = CodeLookup(bound(Sql(kPmLookup)))
+                         .show(QStringLiteral("puname"), QStringLiteral("PM명"), 160)
+                         .show(QStringLiteral("puid"), QStringLiteral("PM"), 70)
+                         .searchFor(lblPmName->text())
+                         .choose();
+    if (row)
+        setPm(row->value(QStringLiteral("puid")).toString(),
+              row->value(QStringLiteral("puname")).toString());
+    return row.has_value();
 }
 
 bool ReportListWindow::chooseTeam()
 {
-    const QString window = objectName();
-    return FindCode(bound(Sql(kTeamLookup)), QStringLiteral("puname;puid"),
-                    QStringLiteral("팀명;팀"), nullptr, {}, {}, {}, lblTeamName->text(),
-                    window + QStringLiteral(".lblTeamName;") + window + QStringLiteral(".edtTeam"),
-                    QStringLiteral(";"), QStringLiteral("puname;puid"), QStringLiteral("160;70"));
+    const auto row = CodeLookup(bound(Sql(kTeamLookup)))
+                         .show(QStringLiteral("puname"), QStringLiteral("팀명"), 160)
+                         .show(QStringLiteral("puid"), QStringLiteral("팀"), 70)
+                         .searchFor(lblTeamName->text())
+                         .choose();
+    if (row)
+        setTeam(row->value(QStringLiteral("puid")).toString(),
+                row->value(QStringLiteral("puname")).toString());
+    return row.has_value();
 }
 
 QVariantHash ReportListWindow::filterValues() const
@@ -442,6 +450,10 @@ bool ReportListWindow::search()
         return false;
     }
     m_searchedYyyymm = period->yyyymm();
+    if (!prepareSearch()) {
+        stale->remember();
+        return false;
+    }
     data::OpenRemote(connection(), *list, m_list.provider, m_command());
     if (list->isActive()) {
         for (auto it = m_list.formats.cbegin(); it != m_list.formats.cend(); ++it)

@@ -175,6 +175,9 @@ protected:
     void setExcel(std::function<QString()> baseName);
     void start();
 
+    // Before the rows are read (after the filter's own checks): false stops the search (the
+    // window has told the user why).
+    virtual bool prepareSearch() { return true; }
     // After the rows were read (titles that follow the period, extra boxes).
     virtual void afterRead() {}
 

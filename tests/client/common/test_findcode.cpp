@@ -129,6 +129,7 @@ private slots:
     void unreadableCommandShowsNothing();
     void receiveObjects_data();
     void receiveObjects();
+    void typedLookupHandsTheChosenRowBack();
 
 private:
     std::unique_ptr<test::DemoTenant> m_tenant;
@@ -648,6 +649,41 @@ void TestFindCode::receiveObjects()
 
     QObject *target = FindReceiveObject(receiveObject);
     QCOMPARE(target ? target->objectName() : QString(), found);
+}
+
+void TestFindCode::typedLookupHandsTheChosenRowBack()
+{
+    PromptScript prompts;
+    QStringList titles;
+    QString searched;
+    prompts.expectDialog("frmHlpOne", [&](QDialog &dialog) {
+        TfrmHlpOne &d = lookup(dialog);
+        for (int c = 0; c < d.dgrdOne->model()->columnCount(); ++c)
+            if (!d.dgrdOne->isColumnHidden(c))
+                titles << d.dgrdOne->model()->headerData(c, Qt::Horizontal).toString();
+        searched = d.edtSearch->text();
+        d.edtSearch->clear();
+        type(d.edtSearch, "수원");
+        d.sbtnSelect->click();
+        return dialog.result();
+    });
+    const auto row = CodeLookup(siteCommand())
+                         .show("sname", "현장명칭", 160)
+                         .show("scode", "현장코드", 70)
+                         .searchFor("판교")
+                         .choose();
+    QVERIFY(row);
+    QCOMPARE(titles, QStringList({"현장명칭", "현장코드"}));
+    QCOMPARE(searched, QString("판교"));
+    QCOMPARE(row->value("scode").toString(), QString("S26003"));
+    QCOMPARE(row->value("sname").toString(), QString("수원 광교 근린생활시설 신축공사"));
+
+    // Given up: nothing comes back.
+    prompts.expectDialog("frmHlpOne", [](QDialog &dialog) {
+        QTest::keyClick(&lookup(dialog), Qt::Key_Escape);
+        return dialog.result();
+    });
+    QVERIFY(!CodeLookup(siteCommand()).show("sname", "현장명칭", 160).choose());
 }
 
 QTEST_MAIN(TestFindCode)
