@@ -12,8 +12,8 @@ namespace qx::modules::base {
 
 namespace {
 
-using Policy = CodeTableSpec::Policy;
-using ReadWhen = CodeTableSpec::ReadWhen;
+using Policy = CodeTableDefinition::Policy;
+using ReadWhen = CodeTableDefinition::ReadWhen;
 
 CodeTableColumn code(const QString &field, const QString &title, int width, int size)
 {
@@ -61,10 +61,10 @@ QStringList range(int from, int to, int width)
     return codes;
 }
 
-CodeTableSpec base(const QString &windowClass, const QString &caption, const QString &table,
-                   const QString &provider, const QString &recordSet, const QString &grid)
+CodeTableDefinition base(const QString &windowClass, const QString &caption, const QString &table,
+                         const QString &provider, const QString &recordSet, const QString &grid)
 {
-    CodeTableSpec s;
+    CodeTableDefinition s;
     s.windowClass = windowClass;
     s.caption = caption;
     s.table = table;
@@ -149,10 +149,10 @@ void syncCustomerOptions(CodeTableWindow &window)
 
 } // namespace
 
-CodeTableSpec gongTySpec()
+CodeTableDefinition gongTyTable()
 {
-    CodeTableSpec s = base("TfrmBaseGongTy", "공사유형관리", "sitetype", "dstpBaseGongTy",
-                           "cdstBaseGongTy", "dgrdGongTy");
+    CodeTableDefinition s = base("TfrmBaseGongTy", "공사유형관리", "sitetype", "dstpBaseGongTy",
+                                 "cdstBaseGongTy", "dgrdGongTy");
     s.memberField = "member_mid";
     s.codeField = "stycode";
     s.keyFields = {"member_mid", "stycode"};
@@ -164,10 +164,10 @@ CodeTableSpec gongTySpec()
     return s;
 }
 
-CodeTableSpec nmChTySpec()
+CodeTableDefinition nmChTyTable()
 {
-    CodeTableSpec s = base("TfrmBaseNmChTy", "노임청구 분류", "gmitemnca", "dstpGmNmChTy",
-                           "cdstGmNmChTy", "dgrdNmChTy");
+    CodeTableDefinition s = base("TfrmBaseNmChTy", "노임청구 분류", "gmitemnca", "dstpGmNmChTy",
+                                 "cdstGmNmChTy", "dgrdNmChTy");
     s.sqlProvider = "dstpFind10";
     s.memberField = "member_mid";
     s.codeField = "incacode";
@@ -192,10 +192,10 @@ CodeTableSpec nmChTySpec()
     return s;
 }
 
-CodeTableSpec nmChItemSpec()
+CodeTableDefinition nmChItemTable()
 {
-    CodeTableSpec s = base("TfrmBaseNmChItem", "노임청구 계정", "gmitemncb", "dstpGmNmChItem",
-                           "cdstGmNmChItem", "dgrdNmChItem");
+    CodeTableDefinition s = base("TfrmBaseNmChItem", "노임청구 계정", "gmitemncb", "dstpGmNmChItem",
+                                 "cdstGmNmChItem", "dgrdNmChItem");
     s.memberField = "member_mid";
     s.codeField = "incbcode";
     s.keyFields = {"member_mid", "incbcode"};
@@ -246,9 +246,9 @@ CodeTableSpec nmChItemSpec()
     return s;
 }
 
-CodeTableSpec junTySpec()
+CodeTableDefinition junTyTable()
 {
-    CodeTableSpec s =
+    CodeTableDefinition s =
         base("TfrmBaseJunTy", "전도금 분류", "gmitemp", "dstpGmJunTy", "cdstGmJunTy", "dgrdJunTy");
     s.sqlProvider = "dstpFind8";
     s.memberField = "ipmid";
@@ -274,10 +274,10 @@ CodeTableSpec junTySpec()
     return s;
 }
 
-CodeTableSpec junItemSpec()
+CodeTableDefinition junItemTable()
 {
-    CodeTableSpec s = base("TfrmBaseJunItem", "전도금 계정", "gmitema", "dstpGmJunItem",
-                           "cdstGmJunItem", "dgrdJunItem");
+    CodeTableDefinition s = base("TfrmBaseJunItem", "전도금 계정", "gmitema", "dstpGmJunItem",
+                                 "cdstGmJunItem", "dgrdJunItem");
     s.memberField = "iamid";
     s.codeField = "iacode";
     s.keyFields = {"iamid", "iacode"};
@@ -308,10 +308,10 @@ CodeTableSpec junItemSpec()
     return s;
 }
 
-CodeTableSpec itemRSpec()
+CodeTableDefinition itemRTable()
 {
-    CodeTableSpec s = base("TfrmBaseItemR", "투입갑지 대표항목", "gmitemb", "dstpGmItemR",
-                           "cdstGmItemR", "dgrdItemR");
+    CodeTableDefinition s = base("TfrmBaseItemR", "투입갑지 대표항목", "gmitemb", "dstpGmItemR",
+                                 "cdstGmItemR", "dgrdItemR");
     s.sqlProvider = "dstpFind9";
     s.memberField = "ibmid";
     s.codeField = "ibcode";
@@ -335,10 +335,10 @@ CodeTableSpec itemRSpec()
     return s;
 }
 
-CodeTableSpec itemSSpec()
+CodeTableDefinition itemSTable()
 {
-    CodeTableSpec s = base("TfrmBaseItemS", "투입갑지 상세항목", "gmitems", "dstpGmItemS",
-                           "cdstGmItemS", "dgrdItemS");
+    CodeTableDefinition s = base("TfrmBaseItemS", "투입갑지 상세항목", "gmitems", "dstpGmItemS",
+                                 "cdstGmItemS", "dgrdItemS");
     s.sqlProvider = "dstpGmItemSFind1";
     s.memberField = "ismid";
     s.codeField = "iscode";
@@ -383,9 +383,9 @@ CodeTableSpec itemSSpec()
     return s;
 }
 
-CodeTableSpec occtSpec()
+CodeTableDefinition occtTable()
 {
-    CodeTableSpec s =
+    CodeTableDefinition s =
         base("TfrmBaseOcct", "직종추가정보", "gmocctype", "dstpGmOcct", "cdstGmOtype", "dgrdOtype");
     s.sqlProvider = "dstpGmOcctFind1";
     s.memberField = "member_mid";
@@ -422,10 +422,10 @@ CodeTableSpec occtSpec()
     return s;
 }
 
-CodeTableSpec taxItemSpec()
+CodeTableDefinition taxItemTable()
 {
-    CodeTableSpec s = base("TfrmBaseTaxItem", "노임서류 갑지 본사분 기초", "gmitemncv",
-                           "dstpGmTaxItem", "cdstGmTaxItem", "dgrdTaxItem");
+    CodeTableDefinition s = base("TfrmBaseTaxItem", "노임서류 갑지 본사분 기초", "gmitemncv",
+                                 "dstpGmTaxItem", "cdstGmTaxItem", "dgrdTaxItem");
     s.memberField = "member_mid";
     s.siteField = "incvscode";
     s.codeField = "incvbcode";
@@ -449,10 +449,10 @@ CodeTableSpec taxItemSpec()
     return s;
 }
 
-CodeTableSpec bubunSpec()
+CodeTableDefinition bubunTable()
 {
-    CodeTableSpec s = base("TfrmBaseBubun", "부분책임 기초정보", "gmitembu", "dstpGmItembu",
-                           "cdstGmItembu", "dgrdItembu");
+    CodeTableDefinition s = base("TfrmBaseBubun", "부분책임 기초정보", "gmitembu", "dstpGmItembu",
+                                 "cdstGmItembu", "dgrdItembu");
     s.sqlProvider = "dstpGmItembuFind1";
     s.memberField = "member_mid";
     s.siteField = "ibuscode";
@@ -482,10 +482,10 @@ CodeTableSpec bubunSpec()
     return s;
 }
 
-CodeTableSpec custTySpec()
+CodeTableDefinition custTyTable()
 {
-    CodeTableSpec s = base("TfrmBaseCustTy", "거래처 분류작업 ", "custtype", "dstpBaseCustTy",
-                           "cdstBaseCustTy", "dgrdBaseCustTy");
+    CodeTableDefinition s = base("TfrmBaseCustTy", "거래처 분류작업 ", "custtype", "dstpBaseCustTy",
+                                 "cdstBaseCustTy", "dgrdBaseCustTy");
     s.memberField = "member_mid";
     s.codeField = "ctcode";
     s.keyFields = {"member_mid", "ctcode"};
@@ -497,10 +497,10 @@ CodeTableSpec custTySpec()
     return s;
 }
 
-CodeTableSpec custSpec()
+CodeTableDefinition custTable()
 {
-    CodeTableSpec s = base("TfrmBaseCust", "거래처 추가정보", "customeroption", "dstpBaseCust",
-                           "cdstBaseCust", "dgrdBaseCust");
+    CodeTableDefinition s = base("TfrmBaseCust", "거래처 추가정보", "customeroption",
+                                 "dstpBaseCust", "cdstBaseCust", "dgrdBaseCust");
     s.sqlProvider = "dstpFind6";
     s.memberField = "member_mid";
     s.codeField = "ccode";

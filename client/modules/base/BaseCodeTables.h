@@ -4,26 +4,26 @@
 // advance-fund classes and accounts, the representative and detail items of the input cover
 // sheet, occupation options, the head-office accounts of a site's labour cover sheet, the
 // partial-responsibility classes of a site, customer classes and the class of each customer.
-// Each window is a CodeTableWindow (CodeTableWindow.h) over its CodeTableSpec, registered by the
-// spec's window class.
+// Each window is a CodeTableWindow (CodeTableWindow.h) over its CodeTableDefinition, registered
+// by the window class its definition names.
 
 #include "CodeTableWindow.h"
 
 namespace qx::modules::base {
 
-CodeTableSpec gongTySpec();
-CodeTableSpec nmChTySpec();
-CodeTableSpec nmChItemSpec();
-CodeTableSpec junTySpec();
-CodeTableSpec junItemSpec();
-CodeTableSpec itemRSpec();
-CodeTableSpec itemSSpec();
+CodeTableDefinition gongTyTable();
+CodeTableDefinition nmChTyTable();
+CodeTableDefinition nmChItemTable();
+CodeTableDefinition junTyTable();
+CodeTableDefinition junItemTable();
+CodeTableDefinition itemRTable();
+CodeTableDefinition itemSTable();
 // Occupations are kept by another program of the service; the window only sets their options.
-CodeTableSpec occtSpec();
-CodeTableSpec taxItemSpec();
-CodeTableSpec bubunSpec();
-CodeTableSpec custTySpec();
+CodeTableDefinition occtTable();
+CodeTableDefinition taxItemTable();
+CodeTableDefinition bubunTable();
+CodeTableDefinition custTyTable();
 // Customers are kept by another program of the service; the window gives each its class.
-CodeTableSpec custSpec();
+CodeTableDefinition custTable();
 
 } // namespace qx::modules::base

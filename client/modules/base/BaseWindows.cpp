@@ -12,29 +12,30 @@ namespace qx::modules::base {
 namespace {
 
 // A code table is its definition: the window class comes with it.
-void addCodeTable(qx::WindowRegistry &registry, CodeTableSpec (*spec)())
+void addCodeTable(qx::WindowRegistry &registry, CodeTableDefinition (*definition)())
 {
-    registry.add(spec().windowClass, [spec](WorkContext &context, QWidget *parent) -> QWidget * {
-        return new CodeTableWindow(context, spec(), parent);
-    });
+    registry.add(definition().windowClass,
+                 [definition](WorkContext &context, QWidget *parent) -> QWidget * {
+                     return new CodeTableWindow(context, definition(), parent);
+                 });
 }
 
 } // namespace
 
 void registerBaseWindows(qx::WindowRegistry &registry)
 {
-    addCodeTable(registry, gongTySpec);
-    addCodeTable(registry, nmChTySpec);
-    addCodeTable(registry, nmChItemSpec);
-    addCodeTable(registry, junTySpec);
-    addCodeTable(registry, junItemSpec);
-    addCodeTable(registry, itemRSpec);
-    addCodeTable(registry, itemSSpec);
-    addCodeTable(registry, occtSpec);
-    addCodeTable(registry, taxItemSpec);
-    addCodeTable(registry, bubunSpec);
-    addCodeTable(registry, custTySpec);
-    addCodeTable(registry, custSpec);
+    addCodeTable(registry, gongTyTable);
+    addCodeTable(registry, nmChTyTable);
+    addCodeTable(registry, nmChItemTable);
+    addCodeTable(registry, junTyTable);
+    addCodeTable(registry, junItemTable);
+    addCodeTable(registry, itemRTable);
+    addCodeTable(registry, itemSTable);
+    addCodeTable(registry, occtTable);
+    addCodeTable(registry, taxItemTable);
+    addCodeTable(registry, bubunTable);
+    addCodeTable(registry, custTyTable);
+    addCodeTable(registry, custTable);
     registry.add<TfrmBaseSite>("TfrmBaseSite");
     registry.add<TfrmNMITuser>("TfrmNMITuser");
     registry.add<TfrmBaseAudit>("TfrmBaseAudit");

@@ -75,9 +75,9 @@ bool isEditing(const RecordSet &set)
 
 // ---- the window ------------------------------------------------------------------------------
 
-CodeTableWindow::CodeTableWindow(WorkContext &context, const CodeTableSpec &definition,
+CodeTableWindow::CodeTableWindow(WorkContext &context, const CodeTableDefinition &definition,
                                  QWidget *parent)
-    : WorkWindow(context, definition.windowClass, parent), m_spec(definition)
+    : WorkWindow(context, definition.windowClass, parent), m_definition(definition)
 {
     buildWindow();
     start();
@@ -87,16 +87,16 @@ CodeTableWindow::~CodeTableWindow() = default;
 
 void CodeTableWindow::buildWindow()
 {
-    setWindowTitle(m_spec.caption);
+    setWindowTitle(m_definition.caption);
     resize(520, 480);
 
-    m_set = new RecordSet(m_spec.recordSetName, this);
+    m_set = new RecordSet(m_definition.recordSetName, this);
     m_set->setConnection(&connection());
-    m_set->setProviderName(m_spec.provider);
-    if (!m_spec.sqlProvider.isEmpty()) {
+    m_set->setProviderName(m_definition.provider);
+    if (!m_definition.sqlProvider.isEmpty()) {
         cdstSql = new RecordSet(QStringLiteral("cdstSql"), this);
         cdstSql->setConnection(&connection());
-        cdstSql->setProviderName(m_spec.sqlProvider);
+        cdstSql->setProviderName(m_definition.sqlProvider);
     }
 
     auto *layout = new QVBoxLayout(this);
@@ -110,20 +110,20 @@ void CodeTableWindow::buildWindow()
     btnClose->setObjectName(QStringLiteral("btnClose"));
     connect(btnClose, &QPushButton::clicked, this, &QWidget::close);
 
-    if (m_spec.adminUnlock) {
+    if (m_definition.adminUnlock) {
         adminUnlock = new AdminUnlock(this, top);
         adminUnlock->setCloseButton(btnClose);
         topLayout->addWidget(adminUnlock);
         connect(adminUnlock, &AdminUnlock::unlocked, this,
                 [this] { guarded([this] { readGrid(); }); });
     }
-    if (m_spec.readWhen == CodeTableSpec::ReadWhen::OnSite) {
+    if (m_definition.readWhen == CodeTableDefinition::ReadWhen::OnSite) {
         siteSelector = new SiteSelector(this, top);
         topLayout->addWidget(siteSelector);
         connect(siteSelector, &SiteSelector::siteChanged, this,
                 [this] { guarded([this] { readGrid(); }); });
     }
-    if (!m_spec.searchCodeField.isEmpty()) {
+    if (!m_definition.searchCodeField.isEmpty()) {
         auto *row = new QWidget(top);
         auto *rowLayout = new QHBoxLayout(row);
         rowLayout->setContentsMargins(0, 0, 0, 0);
@@ -143,11 +143,11 @@ void CodeTableWindow::buildWindow()
     }
 
     m_grid = new RecordSetGrid(this);
-    m_grid->setObjectName(m_spec.gridName);
-    m_grid->setMessageCaption(m_spec.caption);
+    m_grid->setObjectName(m_definition.gridName);
+    m_grid->setMessageCaption(m_definition.caption);
     m_grid->setRecordSet(m_set);
     QList<GridColumn> columns;
-    for (const CodeTableColumn &c : std::as_const(m_spec.columns)) {
+    for (const CodeTableColumn &c : std::as_const(m_definition.columns)) {
         GridColumn column;
         column.fieldName = c.field;
         column.title = c.title;
@@ -159,14 +159,14 @@ void CodeTableWindow::buildWindow()
     layout->addWidget(m_grid, 1);
 
     m_editors = new GridEditors(m_grid);
-    for (const CodeTableColumn &c : std::as_const(m_spec.columns))
+    for (const CodeTableColumn &c : std::as_const(m_definition.columns))
         m_editors->setColumn({c.field, c.size, c.codeInput, c.pickList, c.dropDownRows});
     m_editors->setCanEdit(
         [this](int row, const QString &field) { return canEditCell(row, field); });
     m_editors->setCheckValue([this](int row, const QString &field, QString &value) {
         return checkCell(row, field, value);
     });
-    if (!m_spec.lookups.isEmpty()) {
+    if (!m_definition.lookups.isEmpty()) {
         // A double-click opens the lookup rather than the cell editor.
         m_grid->setEditTriggers(m_grid->editTriggers() & ~QAbstractItemView::DoubleClicked);
         connect(m_grid, &QAbstractItemView::doubleClicked, this,
@@ -179,7 +179,7 @@ void CodeTableWindow::buildWindow()
                 bool code = false;
                 if (field >= 0) {
                     const QString name = m_set->fieldDef(field).name;
-                    for (const CodeTableColumn &c : std::as_const(m_spec.columns))
+                    for (const CodeTableColumn &c : std::as_const(m_definition.columns))
                         code = code ||
                                (c.codeInput && c.field.compare(name, Qt::CaseInsensitive) == 0);
                 }
@@ -193,8 +193,8 @@ void CodeTableWindow::buildWindow()
     m_keys->setCancel([this] { cancelRow(); });
     bindEditable(m_grid);
 
-    if (!m_spec.note.isEmpty()) {
-        lblNote = new QLabel(m_spec.note, this);
+    if (!m_definition.note.isEmpty()) {
+        lblNote = new QLabel(m_definition.note, this);
         lblNote->setObjectName(QStringLiteral("lblNote"));
         layout->addWidget(lblNote);
     }
@@ -214,8 +214,9 @@ void CodeTableWindow::buildWindow()
 void CodeTableWindow::start()
 {
     if (writesChangeSet()) {
-        m_writer = new ChangeSetWriter(this, m_set, m_spec.table, m_spec.keyFields, m_grid);
-        m_writer->setCaption(m_spec.caption);
+        m_writer =
+            new ChangeSetWriter(this, m_set, m_definition.table, m_definition.keyFields, m_grid);
+        m_writer->setCaption(m_definition.caption);
         m_writer->setReread([this] { readGrid(); });
     } else {
         // The window's own commands have written the row in saveRow(): nothing is left for a
@@ -225,17 +226,17 @@ void CodeTableWindow::start()
     }
     if (cbSearch) {
         const QSignalBlocker blocker(cbSearch);
-        cbSearch->setCurrentIndex(m_spec.searchByNameFirst ? 1 : 0);
+        cbSearch->setCurrentIndex(m_definition.searchByNameFirst ? 1 : 0);
     }
-    switch (m_spec.readWhen) {
-    case CodeTableSpec::ReadWhen::OnOpen:
+    switch (m_definition.readWhen) {
+    case CodeTableDefinition::ReadWhen::OnOpen:
         guarded([this] { readGrid(); });
         break;
-    case CodeTableSpec::ReadWhen::OnSite:
+    case CodeTableDefinition::ReadWhen::OnSite:
         // A site-bound user's own site is read at once; head office chooses.
         guarded([this] { siteSelector->applySession(); });
         break;
-    case CodeTableSpec::ReadWhen::AfterUnlock:
+    case CodeTableDefinition::ReadWhen::AfterUnlock:
         break;
     }
 }
@@ -271,16 +272,16 @@ void CodeTableWindow::readGrid()
         if (m_writer ? !m_writer->postAndSend() : !m_grid->postPending())
             return;
     }
-    if (m_spec.adminUnlock && !isUnlocked())
+    if (m_definition.adminUnlock && !isUnlocked())
         return;
-    if (m_spec.readWhen == CodeTableSpec::ReadWhen::OnSite && IsBlank(chosenSite())) {
+    if (m_definition.readWhen == CodeTableDefinition::ReadWhen::OnSite && IsBlank(chosenSite())) {
         m_set->close();
         return;
     }
-    if (m_spec.readPrepare)
-        m_spec.readPrepare(*this);
+    if (m_definition.readPrepare)
+        m_definition.readPrepare(*this);
     // A read the server refuses leaves the grid empty, and the user is told why.
-    data::OpenRemote(connection(), *m_set, m_spec.provider, bound(m_spec.read));
+    data::OpenRemote(connection(), *m_set, m_definition.provider, bound(m_definition.read));
     if (cbSearch)
         orderBy(cbSearch->currentIndex());
 }
@@ -309,29 +310,29 @@ bool CodeTableWindow::insertRow()
 
 void CodeTableWindow::onNewRecord()
 {
-    switch (m_spec.insert) {
-    case CodeTableSpec::Policy::Allowed:
+    switch (m_definition.insert) {
+    case CodeTableDefinition::Policy::Allowed:
         break;
-    case CodeTableSpec::Policy::Refused:
-        MsgBox(m_spec.insertRefusedMessage, m_spec.insertRefusedCaption);
+    case CodeTableDefinition::Policy::Refused:
+        MsgBox(m_definition.insertRefusedMessage, m_definition.insertRefusedCaption);
         throw data::Abort();
-    case CodeTableSpec::Policy::RefusedSilently:
+    case CodeTableDefinition::Policy::RefusedSilently:
         throw data::Abort();
     }
     if (!isEditable())
         throw data::Abort();
-    if (!m_spec.siteField.isEmpty() && IsBlank(chosenSite()))
+    if (!m_definition.siteField.isEmpty() && IsBlank(chosenSite()))
         throw data::Abort(); // a per-site list takes rows only once a site is chosen
-    m_set->fieldByName(m_spec.memberField).setAsString(session().memberId);
-    if (!m_spec.siteField.isEmpty())
-        m_set->fieldByName(m_spec.siteField).setAsString(chosenSite());
-    for (const auto &[field, value] : std::as_const(m_spec.newRowDefaults))
+    m_set->fieldByName(m_definition.memberField).setAsString(session().memberId);
+    if (!m_definition.siteField.isEmpty())
+        m_set->fieldByName(m_definition.siteField).setAsString(chosenSite());
+    for (const auto &[field, value] : std::as_const(m_definition.newRowDefaults))
         m_set->fieldByName(field).setAsString(value);
 }
 
 void CodeTableWindow::focusCodeColumn()
 {
-    const int column = m_grid->modelColumnOf(m_spec.codeField);
+    const int column = m_grid->modelColumnOf(m_definition.codeField);
     if (column < 0 || m_set->currentRow() < 0)
         return;
     m_grid->setCurrentIndex(m_grid->model()->index(m_set->currentRow(), column));
@@ -358,11 +359,11 @@ bool CodeTableWindow::canEditCell(int row, const QString &field)
         return false;
     const data::Record record = m_set->record(row);
     // A row the server does not have yet (new, or refused) may still get its code.
-    if (record.status() == data::RowStatus::Inserted || m_spec.codeChangeMessage.isEmpty())
+    if (record.status() == data::RowStatus::Inserted || m_definition.codeChangeMessage.isEmpty())
         return true;
-    const bool codeColumn = field.compare(m_spec.codeField, Qt::CaseInsensitive) == 0;
-    if (codeColumn || IsBlank(record.value(m_spec.codeField).toString())) {
-        MsgBox(m_spec.codeChangeMessage, kInputErrorCaption);
+    const bool codeColumn = field.compare(m_definition.codeField, Qt::CaseInsensitive) == 0;
+    if (codeColumn || IsBlank(record.value(m_definition.codeField).toString())) {
+        MsgBox(m_definition.codeChangeMessage, kInputErrorCaption);
         return false;
     }
     return true;
@@ -371,11 +372,11 @@ bool CodeTableWindow::canEditCell(int row, const QString &field)
 bool CodeTableWindow::checkCell(int row, const QString &field, QString &value)
 {
     Q_UNUSED(row);
-    if (m_spec.codeFormatMessage.isEmpty() ||
-        field.compare(m_spec.codeField, Qt::CaseInsensitive) != 0)
+    if (m_definition.codeFormatMessage.isEmpty() ||
+        field.compare(m_definition.codeField, Qt::CaseInsensitive) != 0)
         return true;
     if (!isValidCode(value)) {
-        MsgBox(m_spec.codeFormatMessage, kInputErrorCaption);
+        MsgBox(m_definition.codeFormatMessage, kInputErrorCaption);
         return false;
     }
     value = value.toUpper();
@@ -398,18 +399,19 @@ void CodeTableWindow::beforePost()
     };
 
     // The code of a row the server does not have yet: its format, in upper case.
-    if (!m_spec.codeFormatMessage.isEmpty() && m_set->rowStatus() == data::RowStatus::Inserted) {
-        data::Field code = m_set->fieldByName(m_spec.codeField);
+    if (!m_definition.codeFormatMessage.isEmpty() &&
+        m_set->rowStatus() == data::RowStatus::Inserted) {
+        data::Field code = m_set->fieldByName(m_definition.codeField);
         if (!isValidCode(code.asString())) {
-            MsgBox(m_spec.codeFormatMessage, kInputErrorCaption);
-            focusField(m_spec.codeField);
+            MsgBox(m_definition.codeFormatMessage, kInputErrorCaption);
+            focusField(m_definition.codeField);
             throw data::Abort();
         }
         if (!code.isNull() && code.asString() != code.asString().toUpper())
             code.setAsString(code.asString().toUpper());
     }
 
-    for (const CodeTableCheck &check : std::as_const(m_spec.checks)) {
+    for (const CodeTableCheck &check : std::as_const(m_definition.checks)) {
         switch (check.kind) {
         case CodeTableCheck::Kind::Required:
             if (IsBlank(m_set->fieldByName(check.field).asString())) {
@@ -431,7 +433,7 @@ void CodeTableWindow::beforePost()
             break;
         }
         case CodeTableCheck::Kind::LookupIfBlank: {
-            const CodeTableLookup &lookup = m_spec.lookups.at(check.lookup);
+            const CodeTableLookup &lookup = m_definition.lookups.at(check.lookup);
             // The lookup offers the value; the row is saved whatever the user picks.
             if (IsBlank(m_set->fieldByName(lookup.blankField).asString()))
                 openLookup(check.lookup);
@@ -439,8 +441,8 @@ void CodeTableWindow::beforePost()
         }
         }
     }
-    if (m_spec.saveRow)
-        m_spec.saveRow(*this);
+    if (m_definition.saveRow)
+        m_definition.saveRow(*this);
 }
 
 // ---- deleting --------------------------------------------------------------------------------
@@ -465,24 +467,24 @@ bool CodeTableWindow::deleteRow()
 
 void CodeTableWindow::beforeDelete()
 {
-    switch (m_spec.remove) {
-    case CodeTableSpec::Policy::Allowed:
+    switch (m_definition.remove) {
+    case CodeTableDefinition::Policy::Allowed:
         break;
-    case CodeTableSpec::Policy::Refused:
-        MsgBox(m_spec.removeRefusedMessage, m_spec.removeRefusedCaption);
+    case CodeTableDefinition::Policy::Refused:
+        MsgBox(m_definition.removeRefusedMessage, m_definition.removeRefusedCaption);
         throw data::Abort();
-    case CodeTableSpec::Policy::RefusedSilently:
+    case CodeTableDefinition::Policy::RefusedSilently:
         throw data::Abort();
     }
     if (!isEditable())
         throw data::Abort();
 
-    const QString code = m_set->fieldByName(m_spec.codeField).asString();
-    if (m_spec.useCheck && cdstSql) {
+    const QString code = m_set->fieldByName(m_definition.codeField).asString();
+    if (m_definition.useCheck && cdstSql) {
         // The code in use elsewhere: refused before anything is asked.
         cdstSql->close();
-        cdstSql->setProviderName(m_spec.useCheck->provider);
-        cdstSql->setCommandText(bound(m_spec.useCheck->command, code));
+        cdstSql->setProviderName(m_definition.useCheck->provider);
+        cdstSql->setCommandText(bound(m_definition.useCheck->command, code));
         try {
             cdstSql->open();
         } catch (const data::RemoteError &e) {
@@ -493,12 +495,12 @@ void CodeTableWindow::beforeDelete()
         const bool inUse = !cdstSql->isEmpty();
         cdstSql->close();
         if (inUse) {
-            MsgBox(m_spec.useCheck->message, kDeleteErrorCaption);
+            MsgBox(m_definition.useCheck->message, kDeleteErrorCaption);
             throw data::Abort();
         }
     }
-    if (m_spec.confirmDelete &&
-        MsgBox(kDeleteQuestion, m_spec.deleteCaption, mbYesNo | mbIconQuestion) != idYes)
+    if (m_definition.confirmDelete &&
+        MsgBox(kDeleteQuestion, m_definition.deleteCaption, mbYesNo | mbIconQuestion) != idYes)
         throw data::Abort();
 }
 
@@ -523,8 +525,8 @@ void CodeTableWindow::gridDoubleClick()
         return;
     const int field = m_grid->recordSetModel()->fieldIndexOfColumn(m_grid->currentIndex().column());
     const QString name = field >= 0 ? m_set->fieldDef(field).name : QString();
-    for (int i = 0; i < m_spec.lookups.size(); ++i) {
-        const CodeTableLookup &lookup = m_spec.lookups.at(i);
+    for (int i = 0; i < m_definition.lookups.size(); ++i) {
+        const CodeTableLookup &lookup = m_definition.lookups.at(i);
         if (name.compare(lookup.triggerField, Qt::CaseInsensitive) == 0 ||
             IsBlank(m_set->fieldByName(lookup.blankField).asString())) {
             openLookup(i);
@@ -535,13 +537,13 @@ void CodeTableWindow::gridDoubleClick()
 
 bool CodeTableWindow::openLookup(int index)
 {
-    if (index < 0 || index >= m_spec.lookups.size() || !m_set->isActive())
+    if (index < 0 || index >= m_definition.lookups.size() || !m_set->isActive())
         return false;
-    const CodeTableLookup &lookup = m_spec.lookups.at(index);
+    const CodeTableLookup &lookup = m_definition.lookups.at(index);
     const QStringList targets = lookup.targetFields.split(u';');
     QStringList receivers;
     for (int i = 0; i < targets.size(); ++i)
-        receivers << objectName() + u'.' + m_spec.recordSetName;
+        receivers << objectName() + u'.' + m_definition.recordSetName;
     const QString search = lookup.searchField.isEmpty()
                                ? QString()
                                : m_set->fieldByName(lookup.searchField).asString();
@@ -557,10 +559,11 @@ void CodeTableWindow::orderBy(int comboIndex)
     const bool byName = comboIndex == 1;
     if (m_set->isActive()) {
         m_set->checkBrowseMode();
-        m_set->setIndexFieldNames(byName ? m_spec.searchNameField : m_spec.searchCodeField);
+        m_set->setIndexFieldNames(byName ? m_definition.searchNameField
+                                         : m_definition.searchCodeField);
     }
     SetHangulInput(byName ? 1 : 0, edtSearch);
-    if (m_spec.searchClearsOnOrderChange) {
+    if (m_definition.searchClearsOnOrderChange) {
         edtSearch->clear();
         edtSearch->setFocus(Qt::OtherFocusReason);
     }
@@ -571,7 +574,7 @@ void CodeTableWindow::searchNearest(const QString &text)
     if (!cbSearch || !m_set->isActive() || m_set->isEmpty())
         return;
     const QString field =
-        cbSearch->currentIndex() == 1 ? m_spec.searchNameField : m_spec.searchCodeField;
+        cbSearch->currentIndex() == 1 ? m_definition.searchNameField : m_definition.searchCodeField;
     int row = m_set->recordCount() - 1;
     for (int r = 0; r < m_set->recordCount(); ++r) {
         if (m_set->record(r).value(field).toString() >= text) {

@@ -2,8 +2,8 @@
 
 // The code-table pattern: one editable grid over one record set of a short-code master list,
 // every posted row and every deletion sent to the server at once. A window states its table,
-// key, columns, checks, messages, lookups and use checks in a CodeTableSpec; the mechanics are
-// here:
+// key, columns, checks, messages, lookups and use checks in a CodeTableDefinition; the mechanics
+// are here:
 //  - reading on open, after the administrator unlock, or when a site is chosen (a site-bound
 //    user gets the own site, fixed);
 //  - a new row (Insert, or Down past the last row) gets the member, the chosen site and the
@@ -80,7 +80,7 @@ struct CodeTableCheck
     QStringList allowed;       // Allowed: the codes, compared with the trimmed value
     bool allowBlank = false;   // Allowed: a blank value passes
     bool storeTrimmed = false; // Allowed: the trimmed value is written back
-    int lookup = 0;            // LookupIfBlank: index into CodeTableSpec::lookups
+    int lookup = 0;            // LookupIfBlank: index into CodeTableDefinition::lookups
 
     static CodeTableCheck required(const QString &field, const QString &message);
     static CodeTableCheck allowedCodes(const QString &field, const QStringList &codes,
@@ -111,7 +111,7 @@ struct CodeTableUseCheck
     QString message;
 };
 
-struct CodeTableSpec
+struct CodeTableDefinition
 {
     enum class ReadWhen
     {
@@ -182,12 +182,12 @@ public:
     // The window of the definition, read at once where the definition says so. The registry
     // line of a code table is all it needs:
     //     registry.add("TfrmBaseGongTy", [](WorkContext &c, QWidget *p) -> QWidget * {
-    //         return new CodeTableWindow(c, gongTySpec(), p); });
-    CodeTableWindow(WorkContext &context, const CodeTableSpec &definition,
+    //         return new CodeTableWindow(c, gongTyTable(), p); });
+    CodeTableWindow(WorkContext &context, const CodeTableDefinition &definition,
                     QWidget *parent = nullptr);
     ~CodeTableWindow() override;
 
-    const CodeTableSpec &definition() const { return m_spec; }
+    const CodeTableDefinition &definition() const { return m_definition; }
     data::RecordSet *recordSet() const { return m_set; }
     RecordSetGrid *grid() const { return m_grid; }
     GridEditors *editors() const { return m_editors; }
@@ -229,7 +229,7 @@ private:
     // Sets up the writing and does the first read (on open, or the site-bound user's site).
     void start();
     // Whether posts and deletions go out as the record set's change set.
-    bool writesChangeSet() const { return !m_spec.saveRow; }
+    bool writesChangeSet() const { return !m_definition.saveRow; }
 
     void buildWindow();
     void beforePost();
@@ -243,7 +243,7 @@ private:
     // Down past the last row.
     void appendRow();
 
-    CodeTableSpec m_spec;
+    CodeTableDefinition m_definition;
     data::RecordSet *m_set = nullptr;
     RecordSetGrid *m_grid = nullptr;
     GridEditors *m_editors = nullptr;

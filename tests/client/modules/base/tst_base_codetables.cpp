@@ -815,7 +815,7 @@ void TestBaseCodeTables::classificationChecks_data()
     QTest::addColumn<QString>("message"); // empty: accepted
     QTest::addColumn<QString>("stored");
 
-    const QString classMessage = base::nmChItemSpec().checks.at(3).message;
+    const QString classMessage = base::nmChItemTable().checks.at(3).message;
     QTest::newRow("labour account class 20 refused") << "TfrmBaseNmChItem"
                                                      << "incbgubn1"
                                                      << "20" << classMessage << "";
@@ -1123,7 +1123,7 @@ void TestBaseCodeTables::occupationsRefuseRowsAndWriteOptions()
     QVERIFY(type(w, "ooption1", "12"));
     {
         PromptScript prompts;
-        prompts.expectMessage(base::occtSpec().checks.at(0).message, qx::Prompter::Ok, kInputError);
+        prompts.expectMessage(base::occtTable().checks.at(0).message, qx::Prompter::Ok, kInputError);
         QVERIFY(!w->postRow());
     }
     QTest::keyClick(w->grid(), Qt::Key_Escape);
