@@ -56,6 +56,18 @@ struct GridColumn
     // A fixed column shows the title colour of the grid and is never edited, as the key
     // columns at the left of a spreadsheet grid.
     bool fixed = false;
+
+    // A column as the windows state them: field, title, width, read-only.
+    static GridColumn of(const QString &field, const QString &title, int width,
+                         bool readOnly = false)
+    {
+        GridColumn c;
+        c.fieldName = field;
+        c.title = title;
+        c.width = width;
+        c.readOnly = readOnly;
+        return c;
+    }
 };
 
 // How the row painter wants one cell drawn. A cell with a background is painted in it (even on

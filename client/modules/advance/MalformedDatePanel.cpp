@@ -38,12 +38,7 @@ const char *const kDateErrorCommand =
 
 GridColumn shown(const char *field, const char *title, int width)
 {
-    GridColumn c;
-    c.fieldName = QString::fromUtf8(field);
-    c.title = QString::fromUtf8(title);
-    c.width = width;
-    c.readOnly = true;
-    return c;
+    return GridColumn::of(QString::fromUtf8(field), QString::fromUtf8(title), width, true);
 }
 
 } // namespace

@@ -33,11 +33,7 @@ const QString kDateFormat = QStringLiteral("yyyy.MM.dd");
 GridColumn column(const QString &field, const QString &title, int width,
                   Qt::Alignment alignment = {})
 {
-    GridColumn c;
-    c.fieldName = field;
-    c.title = title;
-    c.width = width;
-    c.readOnly = true;
+    GridColumn c = GridColumn::of(field, title, width, true);
     c.alignment = alignment;
     return c;
 }

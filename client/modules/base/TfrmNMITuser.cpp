@@ -65,11 +65,7 @@ bool isValidCode(const QString &code)
 GridColumn column(const QString &field, const QString &title, int width, bool readOnly,
                   Qt::Alignment alignment = {})
 {
-    GridColumn c;
-    c.fieldName = field;
-    c.title = title;
-    c.width = width;
-    c.readOnly = readOnly;
+    GridColumn c = GridColumn::of(field, title, width, readOnly);
     c.alignment = alignment;
     return c;
 }

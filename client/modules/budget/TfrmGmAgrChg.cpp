@@ -16,12 +16,7 @@ const QString kAmount = QStringLiteral("###,###,###,###");
 
 GridColumn column(const char *field, const QString &title, int width, bool readOnly = false)
 {
-    GridColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
+    return GridColumn::of(QString::fromLatin1(field), title, width, readOnly);
 }
 
 } // namespace

@@ -33,12 +33,7 @@ const char *const kList =
 
 GridColumn column(const char *field, const QString &title, int width)
 {
-    GridColumn c;
-    c.fieldName = QString::fromLatin1(field);
-    c.title = title;
-    c.width = width;
-    c.readOnly = true;
-    return c;
+    return GridColumn::of(QString::fromLatin1(field), title, width, true);
 }
 
 } // namespace

@@ -31,12 +31,7 @@ using data::Sql;
 
 GridColumn LedgerColumn(const QString &field, const QString &title, int width, bool readOnly)
 {
-    GridColumn c;
-    c.fieldName = field;
-    c.title = title;
-    c.width = width;
-    c.readOnly = readOnly;
-    return c;
+    return GridColumn::of(field, title, width, readOnly);
 }
 
 LedgerWindow::LedgerWindow(WorkContext &context, const QString &windowClass, Scope scope,
