@@ -465,6 +465,40 @@ TEST_F(RoleAccess, MembersCannotSeeOrSignalEachOthersSessions)
     EXPECT_EQ(demo->scalar("select 'still here'"), "still here");
 }
 
+// The read rule of a site table must not make a large head-office read look small to the
+// planner: a read planned for a hundredth of its rows scans the whole table and sorts on disk.
+// The estimate under the rule stays within half of the estimate without it, and a site-bound
+// user still sees only the rows of the site.
+TEST_F(RoleAccess, ReadRulesLeaveTheEstimateOfALargeReadLarge)
+{
+    PgConn super(s_db->dsn());
+    super.exec("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkinput) "
+               "select 'QVROLE', 'P9', '##########', "
+               "to_char(date '2020-01-01' + g / 20, 'YYYYMMDD'), g % 20 + 1, 1000 "
+               "from generate_series(0, 19999) g");
+    super.exec("analyze gmdkumk");
+    const std::string read = "select * from gmdkumk where dkmid = 'QVROLE' and dkscode = 'P9' "
+                             "order by dkdate, dkseq";
+    // The planner's row estimate of the read's top node.
+    auto estimate = [&](PgConn &conn) {
+        const std::string plan = conn.scalar("explain (format json) " + read);
+        return std::stod(super.scalar("select $1::json -> 0 -> 'Plan' ->> 'Plan Rows'", {plan}));
+    };
+    const double unruled = estimate(super);
+    ASSERT_GT(unruled, 10000.0);
+    EXPECT_GE(estimate(as("qorvanex_user")), unruled / 2);
+
+    // The rule itself still holds for a user bound to another site, and to this one.
+    const auto cluster = qx::test::PgCluster::fromEnv();
+    PgConn siteUser(
+        cluster.dsnAs(s_db->name(), "qorvanex_user", qx::test::rolePassword("qorvanex_user")));
+    bindIdentity(siteUser, "USER1", "S1", false);
+    EXPECT_EQ(siteUser.scalar("select count(*) from gmdkumk where dkscode = 'P9'"), "0");
+    bindIdentity(siteUser, "USER1", " P9", false);
+    EXPECT_EQ(siteUser.scalar("select count(*) from gmdkumk where dkscode = 'P9'"), "20000");
+    super.exec("delete from gmdkumk where dkscode = 'P9'");
+}
+
 TEST_F(RoleAccess, PasswordColumnsHoldOnlyTheMask)
 {
     struct Case
