@@ -109,38 +109,78 @@ lxw_color_t lxwColor(const QColor &color)
     return lxw_color_t(color.rgb() & 0xFFFFFF);
 }
 
-// The cell formats of a sheet, one per distinct look.
+// What makes one cell format: the alignment, the number format (by its place in the sheet's
+// list) and the colours and weight a row painter gave.
+struct CellLook
+{
+    int alignment = 0;
+    int numberFormat = 0;
+    QRgb background = 0;
+    QRgb text = 0;
+    quint8 flags = 0; // 1: background, 2: text colour, 4: bold
+
+    bool operator==(const CellLook &o) const
+    {
+        return alignment == o.alignment && numberFormat == o.numberFormat &&
+               background == o.background && text == o.text && flags == o.flags;
+    }
+};
+
+size_t qHash(const CellLook &look, size_t seed = 0)
+{
+    return qHashMulti(seed, look.alignment, look.numberFormat, look.background, look.text,
+                      look.flags);
+}
+
+// The cell formats of a sheet, one per distinct look. A column resolves its number format once;
+// a cell's look is then a few integers, so a long sheet does not build a key text per cell.
 class FormatCache
 {
 public:
     explicit FormatCache(lxw_workbook *workbook) : m_workbook(workbook) {}
 
-    lxw_format *cell(Qt::Alignment alignment, const QString &numberFormat,
-                     const GridCellStyle &style)
+    // The place of a number format in the sheet's list ("@" is the text format).
+    int numberFormat(const QString &format)
     {
-        const QString key =
-            QStringLiteral("%1|%2|%3|%4|%5")
-                .arg(int(alignment & Qt::AlignHorizontal_Mask))
-                .arg(numberFormat)
-                .arg(style.background.isValid() ? style.background.name() : QString())
-                .arg(style.text.isValid() ? style.text.name() : QString())
-                .arg(style.bold);
-        if (lxw_format *known = m_formats.value(key))
+        const int known = m_numberFormats.indexOf(format);
+        if (known >= 0)
+            return known;
+        m_numberFormats.append(format);
+        return int(m_numberFormats.size()) - 1;
+    }
+
+    lxw_format *cell(Qt::Alignment alignment, int numberFormat, const GridCellStyle &style)
+    {
+        CellLook look;
+        look.alignment = int(alignment & Qt::AlignHorizontal_Mask);
+        look.numberFormat = numberFormat;
+        if (style.background.isValid()) {
+            look.background = style.background.rgb();
+            look.flags |= 1;
+        }
+        if (style.text.isValid()) {
+            look.text = style.text.rgb();
+            look.flags |= 2;
+        }
+        if (style.bold)
+            look.flags |= 4;
+        if (lxw_format *known = m_formats.value(look))
             return known;
         lxw_format *format = workbook_add_format(m_workbook);
         format_set_align(format, horizontalAlign(alignment));
         format_set_align(format, LXW_ALIGN_VERTICAL_CENTER);
-        if (numberFormat == QLatin1String("@"))
+        const QString &pattern = m_numberFormats.at(numberFormat);
+        if (pattern == QLatin1String("@"))
             format_set_num_format_index(format, 49); // the sheet's own "text" format
-        else if (!numberFormat.isEmpty())
-            format_set_num_format(format, numberFormat.toUtf8().constData());
-        if (style.background.isValid())
+        else if (!pattern.isEmpty())
+            format_set_num_format(format, pattern.toUtf8().constData());
+        if (look.flags & 1)
             format_set_bg_color(format, lxwColor(style.background));
-        if (style.text.isValid())
+        if (look.flags & 2)
             format_set_font_color(format, lxwColor(style.text));
-        if (style.bold)
+        if (look.flags & 4)
             format_set_bold(format);
-        m_formats.insert(key, format);
+        m_formats.insert(look, format);
         return format;
     }
 
@@ -160,7 +200,8 @@ public:
 
 private:
     lxw_workbook *m_workbook;
-    QHash<QString, lxw_format *> m_formats;
+    QStringList m_numberFormats;
+    QHash<CellLook, lxw_format *> m_formats;
     lxw_format *m_title = nullptr;
 };
 
@@ -199,10 +240,34 @@ bool writeSheet(const QString &fileName, const data::RecordSet &recordSet,
     }
     FormatCache formats(workbook.get());
 
-    std::vector<int> fields;
+    // What each column needs for every cell, worked out once: its field, whether its cells
+    // are numbers, its formats, and the column as the row painter is asked about it.
+    struct SheetColumn
+    {
+        int field = -1;
+        bool number = false;
+        int numberFormat = 0;
+        GridColumn gridColumn;
+        lxw_format *plain = nullptr; // the format of a cell the painter leaves as it is
+    };
+    const int blankFormat = formats.numberFormat(QString());
+    const int textFormat = formats.numberFormat(QStringLiteral("@"));
+    std::vector<SheetColumn> sheetColumns;
     for (int c = 0; c < columns.size(); ++c) {
         const ExcelColumn &column = columns.at(c);
-        fields.push_back(column.fieldName.isEmpty() ? -1 : recordSet.fieldIndex(column.fieldName));
+        SheetColumn sc;
+        sc.field = column.fieldName.isEmpty() ? -1 : recordSet.fieldIndex(column.fieldName);
+        sc.number = sc.field >= 0 && data::isNumericType(recordSet.fieldDef(sc.field).type) &&
+                    !column.asText;
+        sc.numberFormat = sc.field < 0   ? blankFormat
+                          : sc.number ? formats.numberFormat(column.numberFormat)
+                                      : textFormat;
+        sc.gridColumn.fieldName = column.fieldName;
+        sc.gridColumn.title = column.title;
+        sc.gridColumn.width = column.width;
+        sc.gridColumn.alignment = column.alignment;
+        sc.plain = formats.cell(column.alignment, sc.numberFormat, GridCellStyle());
+        sheetColumns.push_back(std::move(sc));
         worksheet_set_column_pixels(sheet, lxw_col_t(c), lxw_col_t(c), std::max(column.width, 0),
                                     nullptr);
     }
@@ -217,28 +282,23 @@ bool writeSheet(const QString &fileName, const data::RecordSet &recordSet,
         const data::Record record = recordSet.record(r);
         const lxw_row_t sheetRow = lxw_row_t(r + 1);
         for (int c = 0; c < columns.size() && status == LXW_NO_ERROR; ++c) {
-            const ExcelColumn &column = columns.at(c);
-            GridCellStyle style;
+            const SheetColumn &column = sheetColumns[size_t(c)];
+            lxw_format *format = column.plain;
+            bool styled = false;
             if (cellColours) {
-                GridColumn gridColumn;
-                gridColumn.fieldName = column.fieldName;
-                gridColumn.title = column.title;
-                gridColumn.width = column.width;
-                gridColumn.alignment = column.alignment;
-                cellColours(record, gridColumn, style);
+                GridCellStyle style;
+                cellColours(record, column.gridColumn, style);
+                styled = style.background.isValid();
+                if (styled || style.text.isValid() || style.bold)
+                    format = formats.cell(column.gridColumn.alignment, column.numberFormat, style);
             }
-            const int field = fields[size_t(c)];
-            if (field < 0) {
-                if (style.background.isValid())
-                    status =
-                        worksheet_write_blank(sheet, sheetRow, lxw_col_t(c),
-                                              formats.cell(column.alignment, QString(), style));
+            if (column.field < 0) {
+                if (styled)
+                    status = worksheet_write_blank(sheet, sheetRow, lxw_col_t(c), format);
                 continue;
             }
-            const data::Field value = record.fieldByName(recordSet.fieldDef(field).name);
-            const bool number = data::isNumericType(value.type()) && !column.asText;
-            if (number) {
-                lxw_format *format = formats.cell(column.alignment, column.numberFormat, style);
+            const data::Field value = record.field(column.field);
+            if (column.number) {
                 status = value.isNull()
                              ? worksheet_write_blank(sheet, sheetRow, lxw_col_t(c), format)
                              : worksheet_write_number(sheet, sheetRow, lxw_col_t(c),
@@ -246,7 +306,6 @@ bool writeSheet(const QString &fileName, const data::RecordSet &recordSet,
             } else {
                 // "@": the cell stays a text when the user edits it, so codes keep their
                 // leading zeros.
-                lxw_format *format = formats.cell(column.alignment, QStringLiteral("@"), style);
                 status = writeText(sheet, sheetRow, lxw_col_t(c), value.displayText(), format);
             }
         }

@@ -226,6 +226,13 @@ Field Record::fieldByName(const QString &name) const
     return Field(m_set, index, m_row, false);
 }
 
+Field Record::field(int index) const
+{
+    if (index < 0 || index >= m_set->fieldCount())
+        throw DataError(QStringLiteral("%1: no field %2").arg(m_set->objectName()).arg(index));
+    return Field(m_set, index, m_row, false);
+}
+
 quint64 Record::bookmark() const { return static_cast<const RecordSet::Row *>(m_row)->id; }
 
 RowStatus Record::status() const { return static_cast<const RecordSet::Row *>(m_row)->status; }

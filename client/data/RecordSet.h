@@ -172,6 +172,8 @@ class Record
 {
 public:
     Field fieldByName(const QString &name) const;
+    // By the set's field index (`RecordSet::fieldIndex`), for loops over many rows.
+    Field field(int index) const;
     QVariant value(const QString &name) const { return fieldByName(name).value(); }
     quint64 bookmark() const;
     RowStatus status() const;
