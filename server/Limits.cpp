@@ -1,5 +1,7 @@
 #include "Limits.h"
 
+#include <malloc.h>
+
 #include <google/protobuf/descriptor.h>
 
 namespace qx::server {
@@ -257,6 +259,23 @@ void RequestSlots::leave(const std::string &session, const std::string &member)
         m_sessions.erase(it);
     if (auto it = m_members.find(member); it != m_members.end() && --it->second <= 0)
         m_members.erase(it);
+}
+
+void MemoryRelease::Read::sent(size_t bytes)
+{
+    m_bytes += bytes;
+    if (!m_large && m_bytes >= kLargeBytes) {
+        m_large = true;
+        m_owner.m_largeInFlight.fetch_add(1);
+    }
+}
+
+MemoryRelease::Read::~Read()
+{
+    if (m_large && m_owner.m_largeInFlight.fetch_sub(1) == 1) {
+        malloc_trim(0);
+        m_owner.m_releases.fetch_add(1);
+    }
 }
 
 } // namespace qx::server

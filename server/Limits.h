@@ -11,6 +11,7 @@
 
 #include <google/protobuf/message.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -117,6 +118,40 @@ private:
     const int m_perSession, m_perMember;
     std::mutex m_mutex;
     std::unordered_map<std::string, int> m_sessions, m_members;
+};
+
+// Memory the large reads leave behind goes back to the system once the last of them ends. The
+// allocator keeps the freed buffers of a stream of 100,000 rows (one arena per thread that
+// served one), so a server would otherwise keep the peak of its busiest moment for good.
+class MemoryRelease
+{
+public:
+    // A read in flight: `grew` once it has sent enough to count as large; the memory is given
+    // back when it ends and no other large read is still running.
+    class Read
+    {
+    public:
+        explicit Read(MemoryRelease &owner) : m_owner(owner) {}
+        Read(const Read &) = delete;
+        Read &operator=(const Read &) = delete;
+        ~Read();
+        void sent(size_t bytes);
+
+    private:
+        MemoryRelease &m_owner;
+        size_t m_bytes = 0;
+        bool m_large = false;
+    };
+
+    // What a read must have sent to count as large.
+    static constexpr size_t kLargeBytes = 4u << 20;
+
+    // How often memory was given back (for tests and the log).
+    long releases() const { return m_releases.load(); }
+
+private:
+    std::atomic<int> m_largeInFlight{0};
+    std::atomic<long> m_releases{0};
 };
 
 } // namespace qx::server

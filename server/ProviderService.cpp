@@ -271,6 +271,8 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
     uint32_t batchRows =
         request->batch_rows() ? request->batch_rows() : uint32_t(m_backend.config.batchRows);
     batchRows = std::min(batchRows, kMaxBatchRows);
+    // Ends after everything below: the connection, the batch and the results are freed first.
+    MemoryRelease::Read memory(m_backend.memory);
 
     try {
         auto lease =
@@ -325,6 +327,7 @@ grpc::Status ProviderService::Read(grpc::ServerContext *context,
                 ++total;
                 if (uint32_t(batch.rows()) >= batchRows || batch.bytes() >= kMaxBatchBytes) {
                     wroteAny = true;
+                    memory.sent(batch.bytes());
                     if (!watch.write(writer, batch.message()))
                         return false;
                     batch.sent();

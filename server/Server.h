@@ -52,6 +52,7 @@ struct Backend
     CommandVerdicts commandVerdicts;
     IdentityKeys identityKeys;
     PersonalColumns personalColumns;
+    MemoryRelease memory;
 
     // The database of a member this server serves, or empty.
     std::string databaseOf(const std::string &memberId) const;

@@ -19,6 +19,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <mutex>
 #include <iostream>
 #include <string>
 #include <thread>
@@ -251,6 +255,57 @@ double lockReadsPerSecond(const std::string &address, int sessions, int duration
     return double(total) / elapsed;
 }
 
+// A figure of /proc/PID/status in MiB ("VmRSS:", "VmHWM:").
+long processMiB(pid_t pid, const char *key)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0)
+            return std::stol(line.substr(std::strlen(key))) / 1024;
+    }
+    return -1;
+}
+
+// `sessions` sessions each stream the whole cash book at the same time; the server's resident
+// memory then, a moment later, and at its highest.
+void serverMemory(const std::string &address, pid_t server, int sessions)
+{
+    std::printf("(c) tenant server memory, %d sessions\n", sessions);
+    std::printf("    started                    %6ld MiB\n", processMiB(server, "VmRSS:"));
+    std::vector<std::unique_ptr<Connection>> conns;
+    std::vector<std::thread> logins;
+    std::mutex m;
+    for (int s = 0; s < sessions; ++s) {
+        logins.emplace_back([&] {
+            auto conn = std::make_unique<Connection>("sckiTotal");
+            conn->setAddress(QString::fromStdString(address));
+            if (!conn->login(kMember, "demo1234", "PARKJS", "pass1234").ok())
+                return;
+            std::lock_guard<std::mutex> lock(m);
+            conns.push_back(std::move(conn));
+        });
+    }
+    for (auto &t : logins)
+        t.join();
+    std::printf("    after %2zu logins at once    %6ld MiB (highest so far %ld MiB)\n",
+                conns.size(), processMiB(server, "VmRSS:"), processMiB(server, "VmHWM:"));
+    std::vector<std::thread> reads;
+    for (auto &conn : conns) {
+        reads.emplace_back([c = conn.get()] {
+            long rows = 0;
+            streamOnly(*c, rows);
+        });
+    }
+    for (auto &t : reads)
+        t.join();
+    std::printf("    after %2zu reads at once     %6ld MiB (highest %ld MiB)\n", conns.size(),
+                processMiB(server, "VmRSS:"), processMiB(server, "VmHWM:"));
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    std::printf("    two seconds later          %6ld MiB (goal: under 60 MiB)\n",
+                processMiB(server, "VmRSS:"));
+}
+
 // The identity the server binds to a head-office request (PARKJS), signed with the database's
 // key, as libpq options: the peers then run under the database's rules exactly as the server's
 // requests do (row policies, rights), which is what makes them the same query.
@@ -379,5 +434,6 @@ int main(int argc, char **argv)
     std::printf("    server, RecordSet.open     %10.0f reads/s\n", ours);
     std::printf("    pgbench -M extended        %10.0f reads/s   ratio %.2f of pgbench\n", peer,
                 peer > 0 ? ours / peer : 0.0);
+    serverMemory(server.address(), server.pid(), sessions);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <chrono>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
@@ -130,6 +131,29 @@ TEST(LimitRules, ValidUtf8ReplacesOnlyWhatIsBroken)
     };
     for (const auto &c : cases)
         EXPECT_EQ(qx::server::validUtf8(c.in), c.out) << c.in;
+}
+
+// Memory goes back to the system when the last large read ends, not while another one still
+// streams (it would be taken again at once) and not after small reads (each would pay for it).
+TEST(LimitRules, MemoryIsGivenBackAfterTheLastLargeRead)
+{
+    using Read = qx::server::MemoryRelease::Read;
+    qx::server::MemoryRelease memory;
+    {
+        Read small(memory);
+        small.sent(qx::server::MemoryRelease::kLargeBytes - 1);
+    }
+    EXPECT_EQ(memory.releases(), 0);
+    {
+        auto first = std::make_unique<Read>(memory);
+        Read second(memory);
+        first->sent(qx::server::MemoryRelease::kLargeBytes / 2);
+        first->sent(qx::server::MemoryRelease::kLargeBytes / 2);
+        second.sent(qx::server::MemoryRelease::kLargeBytes);
+        first.reset();
+        EXPECT_EQ(memory.releases(), 0);
+    }
+    EXPECT_EQ(memory.releases(), 1);
 }
 
 TEST(LimitRules, PeerAddressLeavesThePortOut)
