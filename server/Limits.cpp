@@ -216,6 +216,15 @@ PasswordChecks::Permit PasswordChecks::acquire()
     return Permit(this);
 }
 
+std::optional<PasswordChecks::Permit> PasswordChecks::tryAcquire()
+{
+    std::lock_guard lock(m_mutex);
+    if (m_free <= 0)
+        return std::nullopt;
+    --m_free;
+    return Permit(this);
+}
+
 void PasswordChecks::release()
 {
     {

@@ -67,6 +67,8 @@ public:
 
     // A slot, waited for at most the configured time; throws DbException (busy) otherwise.
     Permit acquire();
+    // A slot if one is free now; nothing otherwise (never waits).
+    std::optional<Permit> tryAcquire();
 
 private:
     void release();

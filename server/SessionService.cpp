@@ -3,6 +3,8 @@
 #include "Log.h"
 #include "PasswordHash.h"
 
+#include <future>
+
 namespace qx::server {
 
 using qorvanex::v1::LoginResponse;
@@ -40,6 +42,38 @@ bool verify(Backend &backend, const std::string &hash, const std::string &passwo
     // Each check takes about 64 MB for its moment: only a few at a time (busy otherwise).
     auto permit = backend.passwordChecks.acquire();
     return db::verifyPassword(hash, password);
+}
+
+// The member's and the user's password of one login. Each check keeps a core busy for most of
+// a login's time, so the two run side by side when a second check slot is free, and one after
+// the other (the user's only after a right member password) when it is not. The user's result
+// counts only with the right member password either way.
+struct LoginChecks
+{
+    bool member = false;
+    bool user = false;
+};
+
+LoginChecks verifyLogin(Backend &backend, const std::string &memberHash,
+                        const std::string &memberPassword, const std::string &userHash,
+                        const std::string &userPassword)
+{
+    if (memberHash.empty())
+        return {};
+    if (userHash.empty())
+        return {verify(backend, memberHash, memberPassword), false};
+    auto first = backend.passwordChecks.acquire();
+    auto second = backend.passwordChecks.tryAcquire();
+    if (!second) {
+        if (!db::verifyPassword(memberHash, memberPassword))
+            return {};
+        return {true, db::verifyPassword(userHash, userPassword)};
+    }
+    auto user = std::async(std::launch::async,
+                           [&] { return db::verifyPassword(userHash, userPassword); });
+    const bool member = db::verifyPassword(memberHash, memberPassword);
+    const bool userOk = user.get();
+    return {member, member && userOk};
 }
 
 grpc::Status rateLimited(RequestLog &log)
@@ -200,21 +234,27 @@ grpc::Status SessionService::Login(grpc::ServerContext *context,
         }
         if (!memberFound)
             return failed(LoginResponse::NO_SUCH_MEMBER, "no-such-member");
-        if (!verify(m_backend, mpwHash, req->member_password()))
+        // A user row wins over the administrator account of the same id; the administrator's
+        // password is compared as the login always did, in capitals without blanks around.
+        const bool asAdmin = !userFound && !mmsid.empty() && mmsid == trimBlanks(req->user_id());
+        const LoginChecks checks =
+            userFound ? verifyLogin(m_backend, mpwHash, req->member_password(), pupwHash,
+                                    req->user_password())
+            : asAdmin ? verifyLogin(m_backend, mpwHash, req->member_password(), mmspwHash,
+                                    upperAscii(trimBlanks(req->user_password())))
+                      : LoginChecks{verify(m_backend, mpwHash, req->member_password()), false};
+        if (!checks.member)
             return failed(LoginResponse::WRONG_MEMBER_PASSWORD, "wrong-member-password");
 
         SessionState session;
         session.memberId = req->member_id();
         session.database = database;
         if (userFound) {
-            // A user row wins over the administrator account of the same id.
-            if (!verify(m_backend, pupwHash, req->user_password()))
+            if (!checks.user)
                 return failed(LoginResponse::WRONG_USER_PASSWORD, "wrong-user-password");
             session.userId = puid;
         } else {
-            const std::string typedId = trimBlanks(req->user_id());
-            if (mmsid.empty() || mmsid != typedId ||
-                !verify(m_backend, mmspwHash, upperAscii(trimBlanks(req->user_password()))))
+            if (!asAdmin || !checks.user)
                 return failed(LoginResponse::NO_SUCH_USER_OR_ADMIN, "no-such-user-or-admin");
             session.userId = mmsid;
             session.isAdmin = true;

@@ -7,6 +7,7 @@
 // Run it with the environment of `eval "$(./qx env)"`; see README.md beside it.
 #include "Connection.h"
 #include "ConnectionImpl.h"
+#include "PasswordHash.h"
 #include "PgConn.h"
 #include "PgTestDb.h"
 #include "RecordSet.h"
@@ -306,6 +307,55 @@ void serverMemory(const std::string &address, pid_t server, int sessions)
                 processMiB(server, "VmRSS:"));
 }
 
+// What a user waits for between the login button and a usable session: the member located
+// (and its password checked) by the base server, then the login on the member's server. The
+// same number of password hash checks alone for comparison.
+void loginTimes(const std::string &tenantAddress, int tenantPort, int repeats)
+{
+    qx::test::TestDatabase baseDb("qx_tmpl_demo_base", "bench_login");
+    qx::test::ServerProcess::Options options = qx::test::ServerProcess::base(baseDb.name());
+    options.tenantPort = std::to_string(tenantPort);
+    options.settings["login_burst"] = std::to_string(repeats + 10);
+    qx::test::ServerProcess base(options);
+    const std::string hash = qx::db::hashPassword("pass1234");
+    std::vector<double> check, whole, locate;
+    for (int i = 0; i <= repeats; ++i) {
+        auto start = Clock::now();
+        qx::db::verifyPassword(hash, "pass1234");
+        const double c = seconds(Clock::now() - start);
+        Connection directory("sckiBase");
+        directory.setAddress(QString::fromStdString(base.address()));
+        directory.connect();
+        Connection conn("sckiTotal");
+        conn.setAddress(QString::fromStdString(tenantAddress));
+        conn.connect();
+        start = Clock::now();
+        const auto located = directory.locateMember(kMember, "demo1234");
+        const double l = seconds(Clock::now() - start);
+        if (!conn.login(kMember, "demo1234", "PARKJS", "pass1234").ok()) {
+            std::cerr << "login failed\n";
+            std::exit(1);
+        }
+        const double w = seconds(Clock::now() - start);
+        if (located.outcome != LocateOutcome::Ok) {
+            std::cerr << "the member was not located\n";
+            std::exit(1);
+        }
+        conn.logout();
+        if (i == 0)
+            continue; // warm-up
+        check.push_back(c);
+        locate.push_back(l);
+        whole.push_back(w);
+    }
+    std::sort(whole.begin(), whole.end());
+    std::printf("(d) login to a usable session, loopback, %d logins one after another\n", repeats);
+    std::printf("    located + logged in        min %.0f  median %.0f  max %.0f ms (goal <= 200 ms)\n",
+                whole.front() * 1000, median(whole) * 1000, whole.back() * 1000);
+    std::printf("    of which locating          median %.0f ms\n", median(locate) * 1000);
+    std::printf("    one password hash check    median %.0f ms\n", median(check) * 1000);
+}
+
 // The identity the server binds to a head-office request (PARKJS), signed with the database's
 // key, as libpq options: the peers then run under the database's rules exactly as the server's
 // requests do (row policies, rights), which is what makes them the same query.
@@ -435,5 +485,6 @@ int main(int argc, char **argv)
     std::printf("    pgbench -M extended        %10.0f reads/s   ratio %.2f of pgbench\n", peer,
                 peer > 0 ? ours / peer : 0.0);
     serverMemory(server.address(), server.pid(), sessions);
+    loginTimes(server.address(), server.port(), repeats * 2);
     return 0;
 }

@@ -94,6 +94,9 @@ TEST_F(Login, Outcomes)
         {kDemo, kDemoPw, "PARKJS", "PASS1234", LoginResponse::WRONG_USER_PASSWORD},
         {kDemo, kDemoPw, "PARKJS", "pass1234 ", LoginResponse::WRONG_USER_PASSWORD},
         {kDemo, kDemoPw, "PARKJS", "", LoginResponse::WRONG_USER_PASSWORD},
+        // The member's password is what a wrong login reports first, whatever the user's.
+        {kDemo, "demo1235", "PARKJS", "wrong", LoginResponse::WRONG_MEMBER_PASSWORD},
+        {kDemo, "demo1235", "ADMIN", kAdminPw, LoginResponse::WRONG_MEMBER_PASSWORD},
         {kDemo, kDemoPw, "LEESH", kUserPw, LoginResponse::OK_USER},
         // The administrator password compares without case and trimmed; the id trimmed.
         {kDemo, kDemoPw, "ADMIN", kAdminPw, LoginResponse::OK_ADMIN},
@@ -116,6 +119,32 @@ TEST_F(Login, Outcomes)
         const bool ok = c.outcome == LoginResponse::OK_USER || c.outcome == LoginResponse::OK_ADMIN;
         EXPECT_EQ(resp.token().size(), ok ? 64u : 0u) << c.user;
         EXPECT_EQ(client.keepAlive().ok(), ok) << c.user;
+    }
+}
+
+// With one password check at a time the member's and the user's passwords are checked one
+// after the other instead of side by side: the same answers.
+TEST(LoginOneCheckAtATime, SameOutcomes)
+{
+    DemoServers one(Settings{{"password_checks", "1"}, {"login_burst", "12"}}, false);
+    struct Case
+    {
+        const char *memberPw, *user, *userPw;
+        LoginResponse::Outcome outcome;
+    } cases[] = {
+        {kDemoPw, "PARKJS", kUserPw, LoginResponse::OK_USER},
+        {kDemoPw, "PARKJS", "PASS1234", LoginResponse::WRONG_USER_PASSWORD},
+        {"demo1235", "PARKJS", kUserPw, LoginResponse::WRONG_MEMBER_PASSWORD},
+        {"demo1235", "PARKJS", "wrong", LoginResponse::WRONG_MEMBER_PASSWORD},
+        {kDemoPw, "ADMIN", " admin1234", LoginResponse::OK_ADMIN},
+        {kDemoPw, "ADMIN", "admin12345", LoginResponse::NO_SUCH_USER_OR_ADMIN},
+    };
+    for (const auto &c : cases) {
+        ServerClient client(one.tenant->address());
+        grpc::Status st;
+        auto resp = client.login(kDemo, c.memberPw, c.user, c.userPw, &st);
+        ASSERT_TRUE(st.ok()) << c.user << ": " << st.error_message();
+        EXPECT_EQ(resp.outcome(), c.outcome) << c.memberPw << " / " << c.user << " / " << c.userPw;
     }
 }
 
