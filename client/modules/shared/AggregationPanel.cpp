@@ -7,6 +7,7 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -18,6 +19,19 @@ AggregationPanel::AggregationPanel(WorkWindow *window, QWidget *parent)
     setObjectName(QStringLiteral("pnlAgg"));
     setFrameShape(QFrame::Panel);
     auto *layout = new QVBoxLayout(this);
+    lblTitle = new QLabel(this);
+    lblTitle->setObjectName(QStringLiteral("lblAggTitle"));
+    lblTitle->setTextFormat(Qt::PlainText);
+    QFont bold = lblTitle->font();
+    bold.setBold(true);
+    lblTitle->setFont(bold);
+    lblTitle->hide();
+    layout->addWidget(lblTitle);
+    lblQuestion = new QLabel(this);
+    lblQuestion->setObjectName(QStringLiteral("lblAggQuestion"));
+    lblQuestion->setTextFormat(Qt::PlainText);
+    lblQuestion->hide();
+    layout->addWidget(lblQuestion);
     m_boxLayout = new QVBoxLayout;
     layout->addLayout(m_boxLayout);
     auto *buttons = new QHBoxLayout;
@@ -45,6 +59,20 @@ QCheckBox *AggregationPanel::addBox(const QString &caption, Commands commands)
     return box;
 }
 
+void AggregationPanel::setHeading(const QString &title, const QString &question)
+{
+    lblTitle->setText(title);
+    lblTitle->setVisible(!title.isEmpty());
+    lblQuestion->setText(question);
+    lblQuestion->setVisible(!question.isEmpty());
+}
+
+void AggregationPanel::setBoxQuestion(QCheckBox *box, const QString &question,
+                                      const QString &caption)
+{
+    m_boxQuestions.insert(box, BoxQuestion{question, caption});
+}
+
 bool AggregationPanel::open()
 {
     if (m_hasData && !m_hasData()) {
@@ -67,21 +95,31 @@ void AggregationPanel::closePanel()
 
 bool AggregationPanel::execute()
 {
-    QList<data::Sql> commands;
-    bool ticked = false;
-    for (int i = 0; i < m_boxes.size(); ++i) {
-        if (!m_boxes.at(i)->isChecked())
-            continue;
-        ticked = true;
-        if (m_commands.at(i))
-            commands << m_commands.at(i)();
+    if (m_hasData && !m_hasData()) {
+        MsgBox(m_noData, QString(), mbOk);
+        return false;
     }
-    if (!ticked) {
+    bool ticked = false;
+    for (const QCheckBox *box : std::as_const(m_boxes))
+        ticked = ticked || box->isChecked();
+    if (!ticked && !m_runWithNothingTicked) {
         MsgBox(kNothingTicked, kCaption, mbOk);
         return false;
     }
-    if (MsgBox(kQuestion, kCaption, mbYesNo | mbIconQuestion) != idYes)
+    if (ticked && MsgBox(kQuestion, kCaption, mbYesNo | mbIconQuestion) != idYes)
         return false;
+    // The commands are made only now: some read the figures they need (names, items) first.
+    QList<data::Sql> commands;
+    for (int i = 0; i < m_boxes.size(); ++i) {
+        QCheckBox *box = m_boxes.at(i);
+        if (!box->isChecked() || !m_commands.at(i))
+            continue;
+        const auto extra = m_boxQuestions.constFind(box);
+        if (extra != m_boxQuestions.cend()
+            && MsgBox(extra->question, extra->caption, mbYesNo | mbIconQuestion) != idYes)
+            continue;
+        commands << m_commands.at(i)();
+    }
     const bool ran = runCommands(commands);
     if (ran && !m_keepOpen)
         closePanel();

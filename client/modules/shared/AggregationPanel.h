@@ -16,10 +16,16 @@
 //
 // A window whose aggregation is a single action without boxes calls run() with its own
 // question instead of showing the panel.
+//
+//     agg->setHeading("집계작업", "집계작업을 하시겠습니까?");     // shown above the boxes
+//     reset = agg->addBox("모든 금액 초기화", ...);
+//     agg->setBoxQuestion(reset, "금액 초기화 작업을 하시겠습니까?", "초기화"); // No skips only it
+//     agg->setRunWithNothingTicked(true);   // nothing ticked: no question, re-read and done
 
 #include "Sql.h"
 
 #include <QFrame>
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QString>
@@ -27,6 +33,7 @@
 #include <functional>
 
 class QCheckBox;
+class QLabel;
 class QPushButton;
 class QVBoxLayout;
 
@@ -55,6 +62,14 @@ public:
     void setNoDataText(const QString &text) { m_noData = text; }
     void setDoneText(const QString &text) { m_done = text; }
     void setAfterRun(std::function<void()> after) { m_after = std::move(after); }
+    // The panel's title and the question shown under it (either may be empty).
+    void setHeading(const QString &title, const QString &question = QString());
+    // A second question asked, after the panel's own, before the commands of `box` are taken;
+    // No leaves that box out and the others run.
+    void setBoxQuestion(QCheckBox *box, const QString &question, const QString &caption);
+    // With nothing ticked the run asks nothing, runs nothing, reports done and re-reads
+    // (instead of "집계할 내용을 선택하세요.").
+    void setRunWithNothingTicked(bool run) { m_runWithNothingTicked = run; }
     // Keep the panel open after a run (some windows aggregate box by box).
     void setKeepOpen(bool keep) { m_keepOpen = keep; }
 
@@ -71,6 +86,8 @@ public:
 
     QPushButton *btnRun;
     QPushButton *btnCancel;
+    QLabel *lblTitle;
+    QLabel *lblQuestion;
 
 private:
     bool runCommands(const QList<data::Sql> &commands);
@@ -79,6 +96,9 @@ private:
     QVBoxLayout *m_boxLayout;
     QList<QCheckBox *> m_boxes;
     QList<Commands> m_commands;
+    struct BoxQuestion { QString question, caption; };
+    QHash<QCheckBox *, BoxQuestion> m_boxQuestions;
+    bool m_runWithNothingTicked = false;
     QString m_provider;
     std::function<bool()> m_hasData;
     QString m_noData = QStringLiteral("자료를 선택후 작업을 진행하세요.");

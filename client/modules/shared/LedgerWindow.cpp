@@ -385,7 +385,9 @@ void LedgerWindow::search()
         lock->check(site->siteCode(), yyyymm);
     m_searchedSite = site->siteCode();
     m_searchedYyyymm = yyyymm;
-    if (!m_keyPasses.isEmpty()) {
+    // A user who may not write here (view-only right, closed month) reads what is stored: the
+    // server would refuse the completion's inserts, and the search would fail with them.
+    if (!m_keyPasses.isEmpty() && !hasReadOnlyRight() && !isMonthClosed()) {
         KeyRowCompleter completer(connection(), m_keyProvider);
         for (const KeyRowCompleter::Pass &pass : std::as_const(m_keyPasses))
             completer.addPass(pass);

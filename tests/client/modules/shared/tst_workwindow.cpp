@@ -2,6 +2,7 @@
 // the site and period selectors, the month lock, the stale-filter check before print and
 // spreadsheet output, and the change-set writer (closing, refusals, conflicts), against a real
 // tenant server over a copy of the demo member where the server is part of the behaviour.
+#include "AggregationPanel.h"
 #include "ChangeSetWriter.h"
 #include "DataErrors.h"
 #include "ModuleShell.h"
@@ -18,6 +19,7 @@
 #include "WorkWindow.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -95,6 +97,8 @@ private slots:
     void refusedDeletionComesBack();
     void aReadThatCannotBeMadeReachesTheUser_data();
     void aReadThatCannotBeMadeReachesTheUser();
+    void aggregationBoxQuestionLeavesOutOnlyItsBox();
+    void aggregationWithNothingTicked();
 
 private:
     std::unique_ptr<ModuleShell> m_shell;
@@ -657,4 +661,104 @@ void TestWorkWindow::aReadThatCannotBeMadeReachesTheUser()
 }
 
 QTEST_MAIN(TestWorkWindow)
+
+// ---- aggregation panel -----------------------------------------------------------------------
+
+namespace {
+Sql renameType(const QString &code, const QString &name)
+{
+    return Sql("update sitetype set styname = :name where member_mid = :mid and stycode = :code")
+        .bind("name", name)
+        .bind("mid", ModuleShell::member)
+        .bind("code", code);
+}
+} // namespace
+
+void TestWorkWindow::aggregationBoxQuestionLeavesOutOnlyItsBox()
+{
+    m_shell->login("PARKJS");
+    TypesWindow t(m_shell->context());
+    t.read();
+    AggregationPanel agg(t.window.get());
+    agg.setHeading("집계작업", "집계작업을 하시겠습니까?");
+    int made = 0;
+    QCheckBox *reset = agg.addBox("모든 금액 초기화", [&] {
+        ++made;
+        return QList<Sql>{renameType("02", "초기화됨")};
+    });
+    QCheckBox *pull = agg.addBox("노임집계", [&] {
+        ++made;
+        return QList<Sql>{renameType("03", "집계됨")};
+    });
+    agg.setBoxQuestion(reset, "금액 초기화 작업을 하시겠습니까?", "초기화");
+    int reads = 0;
+    agg.setAfterRun([&] { ++reads; });
+    QVERIFY(agg.open());
+    QCOMPARE(agg.lblTitle->text(), QStringLiteral("집계작업"));
+    QVERIFY(!agg.lblQuestion->isHidden());
+    reset->setChecked(true);
+    pull->setChecked(true);
+    {
+        // No to the panel's question: nothing is even made.
+        PromptScript prompts;
+        prompts.expectMessage(AggregationPanel::kQuestion, qx::Prompter::No);
+        QVERIFY(!agg.execute());
+    }
+    QCOMPARE(made, 0);
+    {
+        // Yes, then No to the reset's own question: only the other box runs.
+        PromptScript prompts;
+        prompts.expectMessage(AggregationPanel::kQuestion, qx::Prompter::Yes);
+        prompts.expectMessage("금액 초기화 작업을 하시겠습니까?", qx::Prompter::No, "초기화");
+        prompts.expectMessage("작업이 완료되었습니다.");
+        QVERIFY(agg.execute());
+    }
+    QCOMPARE(made, 1);
+    QCOMPARE(reads, 1);
+    QVERIFY(m_shell->scalar("select styname from sitetype where member_mid = 'QVDEMO' "
+                            "and stycode = '02'") != std::string("초기화됨"));
+    QCOMPARE(m_shell->scalar("select styname from sitetype where member_mid = 'QVDEMO' "
+                             "and stycode = '03'"),
+             std::string("집계됨"));
+    m_shell->logout();
+}
+
+void TestWorkWindow::aggregationWithNothingTicked()
+{
+    m_shell->login("PARKJS");
+    TypesWindow t(m_shell->context());
+    t.read();
+    AggregationPanel agg(t.window.get());
+    agg.addBox("부분책임 집계", [] { return QList<Sql>{renameType("04", "바뀌면 안됨")}; });
+    int reads = 0;
+    agg.setAfterRun([&] { ++reads; });
+    agg.setDoneText("작업완료.");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(AggregationPanel::kNothingTicked, qx::Prompter::Ok,
+                              AggregationPanel::kCaption);
+        QVERIFY(!agg.execute());
+    }
+    QCOMPARE(reads, 0);
+    agg.setRunWithNothingTicked(true);
+    {
+        // No question: the window is read again and told.
+        PromptScript prompts;
+        prompts.expectMessage("작업완료.");
+        QVERIFY(agg.execute());
+    }
+    QCOMPARE(reads, 1);
+    QVERIFY(m_shell->scalar("select styname from sitetype where member_mid = 'QVDEMO' "
+                            "and stycode = '04'") != std::string("바뀌면 안됨"));
+    // Without data the run is refused before anything else.
+    agg.setHasData([] { return false; });
+    {
+        PromptScript prompts;
+        prompts.expectMessage("자료를 선택후 작업을 진행하세요.");
+        QVERIFY(!agg.execute());
+    }
+    QCOMPARE(reads, 1);
+    m_shell->logout();
+}
+
 #include "tst_workwindow.moc"
