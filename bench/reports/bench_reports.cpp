@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QHash>
+#include <QPdfWriter>
+#include <QPainter>
 
 #include <algorithm>
 #include <cstdio>
@@ -60,6 +63,132 @@ double median(QList<double> values)
     return values.at(values.size() / 2);
 }
 
+// The peer: the same pages painted straight through QPainter, everything the painter needs
+// worked out before the clock starts (fonts made, text positions measured, pens built), the
+// font and pen set only when they change. What is left is what QPainter and the PDF writer
+// cost for these pages.
+struct DirectOp
+{
+    PageItem::Kind kind;
+    int font = -1;
+    QColor color;
+    QPointF at;
+    QString text;
+    QRectF rect;
+    QColor fill;
+    QPen pen;
+    QLineF line;
+};
+
+QList<QList<DirectOp>> directOps(const PageModel &model, qreal k, QList<QFont> &fonts)
+{
+    QHash<FontSpec, int> fontIndex;
+    TextMeasurer &measurer = TextMeasurer::instance();
+    QList<QList<DirectOp>> pages;
+    for (const Page &page : model.pages) {
+        QList<DirectOp> ops;
+        for (const PageItem &item : page.items) {
+            const QRectF rect(item.rect.x() * k, item.rect.y() * k, item.rect.width() * k,
+                              item.rect.height() * k);
+            if (item.kind == PageItem::Kind::Box) {
+                DirectOp op{item.kind};
+                op.rect = rect;
+                op.fill = item.fill;
+                if (item.penWidth > 0)
+                    op.pen = QPen(item.pen, item.penWidth * k);
+                else
+                    op.pen = QPen(Qt::NoPen);
+                ops << op;
+            } else if (item.kind == PageItem::Kind::Line) {
+                DirectOp op{item.kind};
+                op.pen = QPen(item.pen, std::max<qreal>(item.penWidth, 0.05) * k);
+                op.line = QLineF(item.rect.topLeft() * k, item.rect.bottomRight() * k);
+                ops << op;
+            } else {
+                int f = fontIndex.value(item.font, -1);
+                if (f < 0) {
+                    f = int(fonts.size());
+                    fonts << ReportFonts::makeFont(item.font);
+                    fontIndex.insert(item.font, f);
+                }
+                const qreal lineHeight = measurer.lineHeight(item.font) * k;
+                const qreal ascent = measurer.ascent(item.font) * k;
+                const qreal block = lineHeight * item.lines.size();
+                qreal y = rect.top() + (rect.height() - block) / 2;
+                if (item.alignment & Qt::AlignTop)
+                    y = rect.top();
+                else if (item.alignment & Qt::AlignBottom)
+                    y = rect.bottom() - block;
+                const qreal left = rect.left() + item.padding * k;
+                const qreal right = rect.right() - item.padding * k;
+                for (const QString &line : item.lines) {
+                    if (!line.isEmpty()) {
+                        qreal x = left;
+                        if (item.alignment & (Qt::AlignRight | Qt::AlignHCenter)) {
+                            const qreal width = measurer.width(item.font, line) * k;
+                            x = item.alignment & Qt::AlignRight ? right - width
+                                                                : (left + right - width) / 2;
+                        }
+                        DirectOp op{item.kind};
+                        op.font = f;
+                        op.color = item.color;
+                        op.at = QPointF(x, y + ascent);
+                        op.text = line;
+                        ops << op;
+                    }
+                    y += lineHeight;
+                }
+            }
+        }
+        pages << ops;
+    }
+    return pages;
+}
+
+bool paintDirect(const PageModel &model, const QList<QList<DirectOp>> &pages,
+                 const QList<QFont> &fonts, const QString &path)
+{
+    QPdfWriter writer(path);
+    writer.setResolution(600);
+    writer.setPageLayout(ReportPainter::pageLayout(model));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        return false;
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.setRenderHint(QPainter::TextAntialiasing, true);
+    for (int i = 0; i < pages.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        int font = -1;
+        for (const DirectOp &op : pages.at(i)) {
+            switch (op.kind) {
+            case PageItem::Kind::Box:
+                if (op.fill.isValid())
+                    painter.fillRect(op.rect, op.fill);
+                if (op.pen.style() != Qt::NoPen) {
+                    painter.setPen(op.pen);
+                    painter.setBrush(Qt::NoBrush);
+                    painter.drawRect(op.rect);
+                }
+                break;
+            case PageItem::Kind::Line:
+                painter.setPen(op.pen);
+                painter.drawLine(op.line);
+                break;
+            case PageItem::Kind::Text:
+                if (op.font != font) {
+                    painter.setFont(fonts.at(op.font));
+                    font = op.font;
+                }
+                painter.setPen(op.color);
+                painter.drawText(op.at, op.text);
+                break;
+            }
+        }
+    }
+    return painter.end();
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -90,8 +219,18 @@ int main(int argc, char **argv)
     // One warm-up run loads the fonts and fills the glyph caches.
     PageModel model = layoutReport(layout, header);
 
+    // The peer, prepared once (not timed).
+    QList<QFont> fonts;
+    const qreal k = 600 / 25.4;
+    const auto ops = directOps(model, k, fonts);
+    const QString directPdf =
+        QString(pdf).replace(QStringLiteral(".pdf"), QStringLiteral("-direct.pdf"));
+    paintDirect(model, ops, fonts, directPdf);
+
+    // Layout, painting and the peer in turn, so that all three see the same load.
     QList<double> layoutMs;
     QList<double> paintMs;
+    QList<double> directMs;
     for (int i = 0; i < repetitions; ++i) {
         QElapsedTimer t;
         t.start();
@@ -105,6 +244,11 @@ int main(int argc, char **argv)
             return 1;
         }
         paintMs << t.nsecsElapsed() / 1e6;
+
+        t.restart();
+        if (!paintDirect(model, ops, fonts, directPdf))
+            return 1;
+        directMs << t.nsecsElapsed() / 1e6;
     }
 
     const int pages = model.pageCount();
@@ -115,6 +259,9 @@ int main(int argc, char **argv)
                 pages / layoutMedian * 1000);
     std::printf("  paint to PDF:  %8.1f ms  %8.0f pages/s  (%lld KiB)\n", paintMedian,
                 pages / paintMedian * 1000, QFileInfo(pdf).size() / 1024);
+    std::printf("  QPainter direct: %6.1f ms  (the same pages prepared beforehand; ratio %.2fx, "
+                "goal <= 1.2x)\n",
+                median(directMs), paintMedian / median(directMs));
     std::printf("  together:      %8.1f ms  %8.0f pages/s\n", layoutMedian + paintMedian,
                 pages / (layoutMedian + paintMedian) * 1000);
     return 0;
