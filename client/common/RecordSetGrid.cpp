@@ -48,7 +48,12 @@ public:
             const GridCellStyle style = m_grid->cellStyle(index.row(), index.column());
             if (style.background.isValid())
                 return QBrush(style.background);
-            const GridColumn column = m_grid->columnAt(index.column());
+            // Only the grid's own columns have a colour or are fixed: no copy of a column per
+            // cell painted.
+            const int own = m_grid->ownColumnIndex(index.column());
+            if (own < 0)
+                return {};
+            const GridColumn &column = m_grid->columns().at(own);
             if (column.fixed)
                 return m_grid->palette().button();
             if (column.color.isValid())
@@ -61,7 +66,8 @@ public:
                 return QBrush(style.text);
             if (style.background.isValid())
                 return QBrush(Qt::black);
-            if (m_grid->columnAt(index.column()).fixed)
+            const int own = m_grid->ownColumnIndex(index.column());
+            if (own >= 0 && m_grid->columns().at(own).fixed)
                 return m_grid->palette().buttonText();
             return {};
         }
@@ -269,8 +275,22 @@ void RecordSetGrid::setRecordSet(data::RecordSet *recordSet)
     delete old;
     if (!m_model)
         return;
+    m_ownOfModelColumn.clear();
     m_model->setReadOnly(m_readOnly);
     m_model->attachSelectionModel(selectionModel());
+    // The model's columns are the record set's visible fields: when they may have changed,
+    // what was remembered of them goes.
+    const auto forget = [this] { m_ownOfModelColumn.clear(); };
+    connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, forget);
+    connect(m_model, &QAbstractItemModel::modelReset, this, forget);
+    connect(m_model, &QAbstractItemModel::layoutChanged, this, forget);
+    connect(m_model, &QAbstractItemModel::columnsInserted, this, forget);
+    connect(m_model, &QAbstractItemModel::columnsRemoved, this, forget);
+    connect(m_model, &QAbstractItemModel::headerDataChanged, this,
+            [this](Qt::Orientation orientation) {
+                if (orientation == Qt::Horizontal)
+                    m_ownOfModelColumn.clear();
+            });
     // A window may free its record set before its grid; the grid then shows nothing rather
     // than reading a freed set.
     connect(recordSet, &QObject::destroyed, m_model, [this] { setRecordSet(nullptr); });
@@ -307,6 +327,7 @@ void RecordSetGrid::rebuildColumnIndex()
 {
     // With two columns of one field the first counts: a field is shown once.
     m_columnIndex.clear();
+    m_ownOfModelColumn.clear();
     for (int i = int(m_columns.size()) - 1; i >= 0; --i)
         m_columnIndex.insert(m_columns.at(i).fieldName.toLower(), i);
     if (m_model && m_model->columnCount() > 0)
@@ -318,10 +339,22 @@ int RecordSetGrid::ownColumnIndex(int modelColumn) const
 {
     if (!m_model || m_columns.isEmpty())
         return -1;
+    // Asked for several roles of every cell painted: remembered per model column until the
+    // columns or the record set's fields change.
+    constexpr int kUnknown = -2;
+    if (modelColumn >= 0 && size_t(modelColumn) < m_ownOfModelColumn.size() &&
+        m_ownOfModelColumn[size_t(modelColumn)] != kUnknown)
+        return m_ownOfModelColumn[size_t(modelColumn)];
     const int field = m_model->fieldIndexOfColumn(modelColumn);
     if (field < 0)
         return -1;
-    return m_columnIndex.value(m_recordSet->fieldDef(field).name.toLower(), -1);
+    const int own = m_columnIndex.value(m_recordSet->fieldDef(field).name.toLower(), -1);
+    if (modelColumn < m_model->columnCount()) {
+        if (m_ownOfModelColumn.size() < size_t(m_model->columnCount()))
+            m_ownOfModelColumn.resize(size_t(m_model->columnCount()), kUnknown);
+        m_ownOfModelColumn[size_t(modelColumn)] = own;
+    }
+    return own;
 }
 
 GridColumn RecordSetGrid::columnAt(int modelColumn) const
@@ -343,7 +376,10 @@ GridColumn RecordSetGrid::columnAt(int modelColumn) const
 
 Qt::Alignment RecordSetGrid::cellAlignment(int modelColumn) const
 {
-    const Qt::Alignment own = columnAt(modelColumn).alignment & Qt::AlignHorizontal_Mask;
+    const int ownIndex = ownColumnIndex(modelColumn);
+    const Qt::Alignment own = ownIndex >= 0
+                                  ? m_columns.at(ownIndex).alignment & Qt::AlignHorizontal_Mask
+                                  : Qt::Alignment();
     if (own)
         return own;
     const int field = m_model ? m_model->fieldIndexOfColumn(modelColumn) : -1;

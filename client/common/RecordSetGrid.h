@@ -17,6 +17,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 namespace qx {
 
@@ -185,6 +186,7 @@ private:
     QPointer<QWidget> m_editor; // the open cell editor
     QList<GridColumn> m_columns;
     QHash<QString, int> m_columnIndex; // lower-case field name -> index in m_columns
+    mutable std::vector<int> m_ownOfModelColumn; // model column -> own column, -1, or unknown
     RowPainter m_rowPainter;
     QString m_messageCaption;
     bool m_readOnly = false;

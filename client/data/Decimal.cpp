@@ -133,10 +133,20 @@ QString Decimal::toString() const
     __int128 m = m_mantissa < 0 ? -m_mantissa : m_mantissa;
     char buf[64];
     int n = 0;
-    do {
-        buf[n++] = char('0' + int(m % 10));
-        m /= 10;
-    } while (m != 0 || n <= m_scale);
+    // Amounts nearly always fit 64 bits, whose division is many times cheaper than the 128-bit
+    // one; a grid or a report turns every figure it shows into text here.
+    if (m <= __int128(std::numeric_limits<quint64>::max())) {
+        quint64 small = quint64(m);
+        do {
+            buf[n++] = char('0' + int(small % 10));
+            small /= 10;
+        } while (small != 0 || n <= m_scale);
+    } else {
+        do {
+            buf[n++] = char('0' + int(m % 10));
+            m /= 10;
+        } while (m != 0 || n <= m_scale);
+    }
     QString out;
     out.reserve(n + 2);
     if (m_mantissa < 0)

@@ -1,5 +1,7 @@
 #include "DisplayFormat.h"
 
+#include <QHash>
+
 #include <QStringList>
 
 namespace qx::data {
@@ -119,20 +121,52 @@ QString formatAbsolute(const Decimal &magnitude, const NumberPatternSection &s)
 
 } // namespace
 
+namespace {
+
+struct ParsedPattern
+{
+    NumberPatternSection positive, negative, zero;
+    bool hasNegative = false, hasZero = false;
+};
+
+// A grid, a report or an export formats every figure of a column with the same few patterns:
+// each is parsed once per thread, not once per figure (that parse was most of the cost).
+const ParsedPattern &parsedPattern(const QString &pattern)
+{
+    thread_local QHash<QString, ParsedPattern> cache;
+    auto it = cache.constFind(pattern);
+    if (it != cache.cend())
+        return *it;
+    if (cache.size() >= 256)
+        cache.clear();
+    const QStringList sections = splitNumberPattern(pattern);
+    ParsedPattern parsed;
+    parsed.positive = parseNumberPatternSection(sections.at(0));
+    parsed.hasNegative = sections.size() >= 2 && !sections.at(1).isEmpty();
+    if (parsed.hasNegative)
+        parsed.negative = parseNumberPatternSection(sections.at(1));
+    parsed.hasZero = sections.size() >= 3 && !sections.at(2).isEmpty();
+    if (parsed.hasZero)
+        parsed.zero = parseNumberPatternSection(sections.at(2));
+    return *cache.insert(pattern, parsed);
+}
+
+} // namespace
+
 QString formatNumber(const Decimal &value, const QString &pattern)
 {
     if (pattern.isEmpty())
         return value.toPlainString();
-    const QStringList sections = splitNumberPattern(pattern);
-    const NumberPatternSection positive = parseNumberPatternSection(sections.at(0));
+    const ParsedPattern &parsed = parsedPattern(pattern);
+    const NumberPatternSection &positive = parsed.positive;
     const bool isZero = value.rounded(positive.maxDecimals).isZero();
-    if (isZero && sections.size() >= 3 && !sections.at(2).isEmpty()) {
-        NumberPatternSection zero = parseNumberPatternSection(sections.at(2));
+    if (isZero && parsed.hasZero) {
+        const NumberPatternSection &zero = parsed.zero;
         return zero.prefix + (zero.hasDigits ? formatAbsolute(Decimal(), zero) : QString()) +
                zero.suffix;
     }
-    if (value.sign() < 0 && !isZero && sections.size() >= 2 && !sections.at(1).isEmpty()) {
-        NumberPatternSection negative = parseNumberPatternSection(sections.at(1));
+    if (value.sign() < 0 && !isZero && parsed.hasNegative) {
+        const NumberPatternSection &negative = parsed.negative;
         return negative.prefix + formatAbsolute(value.abs(), negative) + negative.suffix;
     }
     QString number = formatAbsolute(value.abs(), positive);

@@ -505,6 +505,15 @@ RecordSet::Row *RecordSet::currentRowPtr() const
     return m_view[m_cursor];
 }
 
+int RecordSet::viewIndexOf(const Row *row) const
+{
+    // Almost always the current row (typing, appending): found without a walk over the view,
+    // which made filling a record set row by row quadratic.
+    if (m_cursor >= 0 && m_cursor < int(m_view.size()) && m_view[size_t(m_cursor)] == row)
+        return m_cursor;
+    return int(std::find(m_view.begin(), m_view.end(), row) - m_view.begin());
+}
+
 RecordSet::Row *RecordSet::rowFor(const Field &field) const
 {
     return field.m_row ? static_cast<Row *>(const_cast<void *>(field.m_row)) : currentRowPtr();
@@ -675,8 +684,7 @@ void RecordSet::rebuildView(const Row *keep)
 int RecordSet::sortedPosition(const Row &row, const Row *skip) const
 {
     // Upper bound over the view without `skip`: a changed row goes after its equals.
-    const int skipAt = skip ? int(std::find(m_view.begin(), m_view.end(), skip) - m_view.begin())
-                            : int(m_view.size());
+    const int skipAt = skip ? viewIndexOf(skip) : int(m_view.size());
     const int size = int(m_view.size()) - (skipAt < int(m_view.size()) ? 1 : 0);
     auto at = [&](int i) { return m_view[i < skipAt ? i : i + 1]; };
     int lo = 0, hi = size;
@@ -905,9 +913,9 @@ void RecordSet::setFieldValue(const Field &field, const QVariant &value)
     }
     row->values[field.m_index] = std::move(converted);
     if (!m_calcRow) {
-        auto it = std::find(m_view.begin(), m_view.end(), row);
-        if (it != m_view.end())
-            emit rowChanged(int(it - m_view.begin()));
+        const int at = viewIndexOf(row);
+        if (at < int(m_view.size()))
+            emit rowChanged(at);
     }
 }
 
@@ -1029,7 +1037,7 @@ void RecordSet::post()
 
 void RecordSet::placeAfterChange(Row *row)
 {
-    const int from = int(std::find(m_view.begin(), m_view.end(), row) - m_view.begin());
+    const int from = viewIndexOf(row);
     if (from >= int(m_view.size()))
         return;
     if (!passesFilter(*row)) {

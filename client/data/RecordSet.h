@@ -399,6 +399,8 @@ private:
     struct Row;
 
     Row *currentRowPtr() const;
+    // The row's place in the view, or the view's size when it is not there.
+    int viewIndexOf(const Row *row) const;
     Row *rowFor(const Field &field) const;
     void setFieldValue(const Field &field, const QVariant &value);
     void setState(State state);

@@ -109,9 +109,9 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     const FieldDef &def = m_set->fieldDef(f);
     switch (role) {
     case Qt::DisplayRole:
-        return m_set->record(index.row()).fieldByName(def.name).displayText();
+        return m_set->record(index.row()).field(f).displayText();
     case Qt::EditRole:
-        return m_set->record(index.row()).fieldByName(def.name).asString();
+        return m_set->record(index.row()).field(f).asString();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (isNumericType(def.type) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

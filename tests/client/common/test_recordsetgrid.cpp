@@ -131,6 +131,7 @@ class TestRecordSetGrid : public QObject
 private slots:
     void withoutOwnColumnsShowsEveryVisibleField();
     void columnsInTheWindowsOrder();
+    void cellLooksFollowTheirFieldWhenFieldsAreHiddenOrShown();
     void layoutOutlivesAReadAndFollowsTheUser();
     void currentRowFollowsBothWays();
     void enterMovesToTheNextCell_data();
@@ -159,6 +160,39 @@ void TestRecordSetGrid::withoutOwnColumnsShowsEveryVisibleField()
     QCOMPARE(grid.model()->headerData(grid.modelColumnOf("sname"), Qt::Horizontal).toString(),
              u"현장명"_qs);
     QCOMPARE(grid.model()->data(cell(grid, 0, "amount")).toString(), u"1,234,567"_qs);
+}
+
+void TestRecordSetGrid::cellLooksFollowTheirFieldWhenFieldsAreHiddenOrShown()
+{
+    RecordSet rs("cdstSummary");
+    fill(rs, kLines);
+    RecordSetGrid grid;
+    grid.setRecordSet(&rs);
+    addSummaryColumns(grid);
+    QAbstractItemModel *model = grid.model();
+    const auto background = [&](const char *field) {
+        return model->data(cell(grid, 0, field), Qt::BackgroundRole).value<QBrush>().color();
+    };
+    const auto alignment = [&](const char *field) {
+        return model->data(cell(grid, 0, field), Qt::TextAlignmentRole).value<Qt::Alignment>() &
+               Qt::AlignHorizontal_Mask;
+    };
+    QCOMPARE(background("amount"), kCream);
+    QCOMPARE(alignment("scode"), Qt::AlignLeft);
+    // A field before them leaves the model: every model column after it moves one to the left,
+    // and what the grid knew of each column must move with its field.
+    rs.fieldByName("scode").setVisible(false);
+    QCOMPARE(background("amount"), kCream);
+    QVERIFY(!model->data(cell(grid, 0, "qty"), Qt::BackgroundRole).isValid());
+    QCOMPARE(alignment("qty"), Qt::AlignRight);
+    rs.fieldByName("scode").setVisible(true);
+    QCOMPARE(background("amount"), kCream);
+    QVERIFY(!model->data(cell(grid, 0, "scode"), Qt::BackgroundRole).isValid());
+    // New columns of the window count at once.
+    QVERIFY(!model->data(cell(grid, 0, "sname"), Qt::BackgroundRole).isValid());
+    AddGridColumn(&grid, "sname", 120, false, Qt::black, {}, {}, Qt::AlignLeft, u"현장명"_qs,
+                  kSilver);
+    QCOMPARE(background("sname"), kSilver);
 }
 
 void TestRecordSetGrid::columnsInTheWindowsOrder()
