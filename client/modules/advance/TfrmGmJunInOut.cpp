@@ -38,12 +38,13 @@ const QString kLockMenu = QStringLiteral("GMJUNINOUT");
 
 // The columns of the cash book's lines; the joined account and sub-site names and the card
 // receipt dkinput2 are shown, never written (the server writes only gmdkumk's own columns).
+// gmdkumk's own columns are read as they are stored, NULL included: a changed field is sent
+// with the value it was read with, and the server compares that with the stored one, so a
+// NULL read as '' or 0 would make every edit of an old line a conflict with nobody.
 const char *const kLinesCommand =
     "select k.dkmid, k.dkscode, k.dksucode, k.dkdate, k.dkseq, k.dkiacode, "
-    "       coalesce(k.dkjukyo, '')::varchar(100) as dkjukyo, "
-    "       coalesce(k.dkinput, 0)::numeric(15, 0) as dkinput, "
-    "       coalesce(k.dkoutpt, 0)::numeric(15, 0) as dkoutpt, "
-    "       k.dkuser, coalesce(k.dksang, '')::varchar(30) as dksang, k.dkgubun1, k.dkgubun, "
+    "       k.dkjukyo, k.dkinput, k.dkoutpt, "
+    "       k.dkuser, k.dksang, k.dkgubun1, k.dkgubun, "
     "       k.dkcard, k.dkrem, a.iacode, a.ianame, s.suname::varchar(40) as suname, "
     "       (case when k.dkgubun = '2' then coalesce(k.dkoutpt, 0) else 0 end)::numeric(15, 0) "
     "           as dkinput2 "
@@ -413,9 +414,16 @@ void TfrmGmJunInOut::checkLine(RecordSet &rs)
         refuse(kDateOtherMonth);
     if (IsBlank(rs.fieldByName("dkiacode").asString()))
         refuse(kCodeBlank);
-    rs.fieldByName("dksang").setAsString(rs.fieldByName("dksang").asString().trimmed());
-    const QString proof = rs.fieldByName("dkgubun1").asString().trimmed();
-    rs.fieldByName("dkgubun1").setAsString(proof);
+    // Trimmed where there is something to trim: a NULL stays NULL, so an untouched field of an
+    // old line is not written.
+    const auto trim = [&rs](const char *name) {
+        data::Field f = rs.fieldByName(QString::fromLatin1(name));
+        if (!f.isNull() && f.asString() != f.asString().trimmed())
+            f.setAsString(f.asString().trimmed());
+        return f.asString();
+    };
+    trim("dksang");
+    const QString proof = trim("dkgubun1");
     if (!proof.isEmpty() && proof != u"1" && proof != u"2" && proof != u"3")
         refuse(kProofInvalid, kInputError);
     const QString kind = rs.fieldByName("dkgubun").asString();

@@ -23,6 +23,7 @@
 #include "XlsxSheet.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QImage>
@@ -32,6 +33,7 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -96,6 +98,8 @@ private slots:
     void cashBookReportOfADemoMonth();
     void spreadsheetWrittenAfterTheStaleFilterCheck();
     void theKeyboardAloneTypesAndDeletesLines();
+    void storedNullsEditWithoutAFalseConflict_data();
+    void storedNullsEditWithoutAFalseConflict();
 
 private:
     TfrmGmJunInOut *open(const QString &user);
@@ -766,6 +770,54 @@ void TestGmJunInOut::theKeyboardAloneTypesAndDeletesLines()
     QCOMPARE(scalar("select string_agg(dkseq::text, ',') from gmdkumk where dkscode = 'S25095'"),
              std::string("2"));
     QCOMPARE(rs->recordCount(), 1);
+}
+
+// ---- stored NULLs --------------------------------------------------------------------------
+
+void TestGmJunInOut::storedNullsEditWithoutAFalseConflict_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored"); // the field as the database has it afterwards
+    QTest::addRow("적요") << "dkjukyo" << "현장 간식대" << "현장 간식대";
+    QTest::addRow("상호") << "dksang" << "한빛상회" << "한빛상회";
+    QTest::addRow("수입금액") << "dkinput" << "12000" << "12000";
+    QTest::addRow("지출금액") << "dkoutpt" << "3400" << "3400";
+}
+
+// Old lines may hold NULL in their text and amount columns. The change is sent with the value
+// each changed field was read with, so the read must not make '' or 0 of NULL.
+void TestGmJunInOut::storedNullsEditWithoutAFalseConflict()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    replaceLines(kSite, {});
+    exec("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, dkgubun) "
+         "values ('QVDEMO', 'S25095', '##########', '20280205', 1, '201', '0')");
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QCOMPARE(rs->recordCount(), 1);
+    for (const char *name : {"dkjukyo", "dksang", "dkinput", "dkoutpt"})
+        QVERIFY2(rs->fieldByName(QString::fromLatin1(name)).isNull(), name);
+    rs->edit();
+    rs->fieldByName(field).setAsString(value);
+    {
+        PromptScript prompts; // no conflict, no question
+        QVERIFY(w->dgrdList->postPending());
+    }
+    QCOMPARE(rs->changeCount(), 0);
+    QCOMPARE(scalar("select " + field.toStdString() + "::text from gmdkumk where dkscode = 'S25095'"),
+             stored.toStdString());
+    // The texts not typed in stay NULL.
+    for (const char *name : {"dkjukyo", "dksang"}) {
+        if (field != QLatin1String(name))
+            QCOMPARE(scalar(std::string("select ") + name +
+                            " is null from gmdkumk where dkscode = 'S25095'"),
+                     std::string("t"));
+    }
 }
 
 QTEST_MAIN(TestGmJunInOut)
