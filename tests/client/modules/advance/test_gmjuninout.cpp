@@ -100,6 +100,7 @@ private slots:
     void theKeyboardAloneTypesAndDeletesLines();
     void storedNullsEditWithoutAFalseConflict_data();
     void storedNullsEditWithoutAFalseConflict();
+    void newDateTakesTheReceiptAlong();
 
 private:
     TfrmGmJunInOut *open(const QString &user);
@@ -818,6 +819,49 @@ void TestGmJunInOut::storedNullsEditWithoutAFalseConflict()
                             " is null from gmdkumk where dkscode = 'S25095'"),
                      std::string("t"));
     }
+}
+
+// ---- the receipt follows its line ----------------------------------------------------------
+
+void TestGmJunInOut::newDateTakesTheReceiptAlong()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    exec("insert into gmdkumkphoto (dkpmid, dkpscode, dkpsucode, dkpdate, dkpseq, dkpphoto) "
+         "values ('QVDEMO', 'S25095', '##########', '20280202', 2, '\\x0102')");
+    const std::string receipts = "select string_agg(dkpdate || '/' || dkpseq, ',' order by dkpdate) "
+                                 "from gmdkumkphoto where dkpscode = 'S25095'";
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    rs->edit();
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280215"));
+    {
+        PromptScript prompts;
+        QVERIFY(w->dgrdList->postPending());
+    }
+    QCOMPARE(scalar(receipts), std::string("20280215/2"));
+    QCOMPARE(scalar("select dkdate from gmdkumk where dkscode = 'S25095' and dkseq = 2"),
+             std::string("20280215"));
+
+    // A receipt that cannot move refuses the line's change with it: both stay where they are.
+    exec("insert into gmdkumkphoto (dkpmid, dkpscode, dkpsucode, dkpdate, dkpseq, dkpphoto) "
+         "values ('QVDEMO', 'S25095', '##########', '20280220', 2, '\\x03')");
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    rs->edit();
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280220"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    QCOMPARE(scalar("select dkdate from gmdkumk where dkscode = 'S25095' and dkseq = 2"),
+             std::string("20280215"));
+    QCOMPARE(scalar(receipts), std::string("20280215/2,20280220/2"));
+    QCOMPARE(scalar("select encode(dkpphoto, 'hex') from gmdkumkphoto where dkpscode = 'S25095' "
+                    "and dkpdate = '20280215'"),
+             std::string("0102"));
 }
 
 QTEST_MAIN(TestGmJunInOut)
