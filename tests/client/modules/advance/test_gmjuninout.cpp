@@ -2,6 +2,7 @@
 // a copy of the demo member: the main window logs in, the menu's rights and the month lock come
 // from the server, and every table is checked in the database afterwards.
 #include "AdvanceWindows.h"
+#include "ChangeSetWriter.h"
 #include "CommonProcs.h"
 #include "ExcelExport.h"
 #include "FindCode.h"
@@ -31,6 +32,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
@@ -55,6 +57,7 @@ const QString kSiteUser = QStringLiteral("LEESH"); // bound to S25101
 const QString kOwn = QStringLiteral("##########");
 // A site of the demo whose lines the fixtures may replace.
 const QString kSite = QStringLiteral("S25095");
+const QString kCaption = QStringLiteral("전도금 입력");
 
 QString amount(qint64 value)
 {
@@ -98,6 +101,9 @@ private slots:
     void cashBookReportOfADemoMonth();
     void spreadsheetWrittenAfterTheStaleFilterCheck();
     void theKeyboardAloneTypesAndDeletesLines();
+    void refusedChangeGivenUpWithEsc_data();
+    void refusedChangeGivenUpWithEsc();
+    void closingAsksToGiveUpARefusedLine();
     void storedNullsEditWithoutAFalseConflict_data();
     void storedNullsEditWithoutAFalseConflict();
     void newDateTakesTheReceiptAlong();
@@ -771,6 +777,120 @@ void TestGmJunInOut::theKeyboardAloneTypesAndDeletesLines()
     QCOMPARE(scalar("select string_agg(dkseq::text, ',') from gmdkumk where dkscode = 'S25095'"),
              std::string("2"));
     QCOMPARE(rs->recordCount(), 1);
+}
+
+// ---- a refused line never holds the window -------------------------------------------------
+
+void TestGmJunInOut::refusedChangeGivenUpWithEsc_data()
+{
+    QTest::addColumn<bool>("newLine");
+    QTest::addRow("a saved line moved onto a taken number") << false;
+    QTest::addRow("a new line whose number was taken meanwhile") << true;
+}
+
+// The server refuses the line for good (the number is someone else's): every post and search
+// sends it again and is refused again, until Esc gives the change up.
+void TestGmJunInOut::refusedChangeGivenUpWithEsc()
+{
+    QFETCH(bool, newLine);
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    if (newLine) {
+        newLineWithAccount(w, QStringLiteral("201"));
+        QCOMPARE(rs->fieldByName("dkseq").asInteger(), 3);
+        rs->fieldByName("dkoutpt").setAsString(QStringLiteral("4000"));
+    } else {
+        QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+        rs->edit();
+        rs->fieldByName("dkdate").setAsString(QStringLiteral("20280210"));
+    }
+    // Someone else takes the key meanwhile.
+    exec(QStringLiteral("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, "
+                        "dkoutpt, dkgubun) values ('QVDEMO', 'S25095', '##########', '%1', %2, "
+                        "'101', 9, '0')")
+             .arg(newLine ? "20280229" : "20280210")
+             .arg(newLine ? 3 : 2)
+             .toStdString());
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    {
+        // The search sends it first, and is refused with it.
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        w->btnExe->click();
+    }
+    QVERIFY(rs->state() != RecordSet::State::Browse);
+    QVERIFY(rs->rowError().failed);
+
+    w->dgrdList->setFocus();
+    QTest::keyClick(w->dgrdList, Qt::Key_Escape);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+    QCOMPARE(rs->changeCount(), 0);
+    QCOMPARE(rs->recordCount(), 2); // a refused new line goes, a changed one is as stored
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280202"));
+
+    // Search, output and closing work again, asking nothing.
+    PromptScript prompts;
+    w->btnExe->click();
+    QCOMPARE(rs->recordCount(), 3); // with the other user's line
+    QVERIFY(w->postPending());
+    QCOMPARE(scalar("select string_agg(dkdate || '/' || dkseq || '/' || dkoutpt, ',' order by "
+                    "dkdate, dkseq) from gmdkumk where dkscode = 'S25095'"),
+             std::string(newLine ? "20280201/1/0,20280202/2/3000,20280229/3/9"
+                                 : "20280201/1/0,20280202/2/3000,20280210/2/9"));
+    QPointer<QWidget> window(w);
+    w->btnClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+}
+
+void TestGmJunInOut::closingAsksToGiveUpARefusedLine()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    rs->edit();
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280210"));
+    rs->fieldByName("dkoutpt").setAsString(QStringLiteral("3500"));
+    exec("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, dkoutpt, "
+         "dkgubun) values ('QVDEMO', 'S25095', '##########', '20280210', 2, '101', 9, '0')");
+    QPointer<QWidget> window(w);
+    {
+        // Sent once more on the way out, refused, and the user keeps the window.
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        prompts.expectMessage(modules::ChangeSetWriter::kGiveUpText, Prompter::No,
+                              kCaption);
+        w->btnClose->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    QCOMPARE(rs->fieldByName("dkoutpt").asInteger(), 3500);
+    {
+        // Yes: the stored line comes back and the window closes.
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        prompts.expectMessage(modules::ChangeSetWriter::kGiveUpText, Prompter::Yes,
+                              kCaption);
+        w->btnClose->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QCOMPARE(scalar("select string_agg(dkdate || '/' || dkseq || '/' || dkoutpt, ',' order by "
+                    "dkdate, dkseq) from gmdkumk where dkscode = 'S25095'"),
+             std::string("20280201/1/0,20280202/2/3000,20280210/2/9"));
 }
 
 // ---- stored NULLs --------------------------------------------------------------------------
