@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -248,8 +250,12 @@ TfrmGmJunInOut::TfrmGmJunInOut(WorkContext &context, QWidget *parent)
             });
     });
 
-    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this](int i) { setOrder(i); });
-    connect(kinds, &QButtonGroup::idClicked, this, [this](int) { applyKindFilter(); });
+    // The order and the kind apply to the lines on screen, after the pending line has gone;
+    // a line its checks or the server refuse keeps the order and kind that were in force.
+    connect(cbOrder, &QComboBox::currentIndexChanged, this,
+            [this](int i) { guarded([this, i] { setOrder(i); }); });
+    connect(kinds, &QButtonGroup::idClicked, this,
+            [this](int) { guarded([this] { applyKindFilter(); }); });
     connect(btnDateError, &QPushButton::clicked, this,
             [this] { guarded([this] { showDateErrors(); }); });
     connect(dgrdList->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -297,16 +303,28 @@ void TfrmGmJunInOut::readBalance()
 
 void TfrmGmJunInOut::setOrder(int index)
 {
-    if (cbOrder->currentIndex() != index)
-        cbOrder->setCurrentIndex(index);
-    if (!list->isActive())
-        return;
+    // Whatever happens below, the box shows the order the lines are in.
+    const auto showApplied = qScopeGuard([this] {
+        const QSignalBlocker blocker(cbOrder);
+        cbOrder->setCurrentIndex(m_order);
+    });
     static const QStringList orders{QStringLiteral("dkdate;dkseq;dkiacode"),
                                     QStringLiteral("dkdate"), QStringLiteral("dkiacode")};
-    list->setIndexFieldNames(orders.value(index, orders.first()));
+    if (list->isActive()) {
+        // Reordering posts the pending line; its refusal has been shown and keeps the order.
+        if (!postPending())
+            return;
+        list->setIndexFieldNames(orders.value(index, orders.first()));
+    }
+    m_order = index;
 }
 
 TfrmGmJunInOut::KindFilter TfrmGmJunInOut::kindFilter() const
+{
+    return m_kind;
+}
+
+TfrmGmJunInOut::KindFilter TfrmGmJunInOut::checkedKind() const
 {
     if (rbCash->isChecked())
         return Cash;
@@ -328,10 +346,21 @@ void TfrmGmJunInOut::setKindFilter(KindFilter filter)
 
 void TfrmGmJunInOut::applyKindFilter()
 {
-    if (!list->isActive())
+    const KindFilter wanted = checkedKind();
+    // Whatever happens below, the buttons show the kind the lines are filtered by.
+    const auto showApplied = qScopeGuard([this] {
+        QRadioButton *buttons[] = {rbAll, rbCash, rbPersonal, rbCorporate, rbCards};
+        buttons[m_kind]->setChecked(true);
+    });
+    if (!list->isActive()) {
+        m_kind = wanted;
+        return;
+    }
+    // Filtering posts the pending line; its refusal has been shown and keeps the filter.
+    if (!postPending())
         return;
     const QString field = QStringLiteral("dkgubun");
-    switch (kindFilter()) {
+    switch (wanted) {
     case AllKinds:
         list->clearFilter();
         break;
@@ -349,6 +378,7 @@ void TfrmGmJunInOut::applyKindFilter()
             QList<RecordSet::FieldFilter>{{field, {QStringLiteral("1"), QStringLiteral("2")}}});
         break;
     }
+    m_kind = wanted;
     showTotals();
 }
 

@@ -107,6 +107,7 @@ private slots:
     void storedNullsEditWithoutAFalseConflict_data();
     void storedNullsEditWithoutAFalseConflict();
     void newDateTakesTheReceiptAlong();
+    void orderAndKindStayAsAppliedWhenTheLineIsRefused();
 
 private:
     TfrmGmJunInOut *open(const QString &user);
@@ -982,6 +983,58 @@ void TestGmJunInOut::newDateTakesTheReceiptAlong()
     QCOMPARE(scalar("select encode(dkpphoto, 'hex') from gmdkumkphoto where dkpscode = 'S25095' "
                     "and dkpdate = '20280215'"),
              std::string("0102"));
+}
+
+// ---- order and kind ------------------------------------------------------------------------
+
+void TestGmJunInOut::orderAndKindStayAsAppliedWhenTheLineIsRefused()
+{
+    replaceLines(kSite, {{"20280203", 500000, 0, "0"},
+                         {"20280202", 0, 1000, "1"},
+                         {"20280201", 0, 2000, "2"}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    const QString inputOrder = rs->indexFieldNames();
+    // A new line without its account: its check refuses it.
+    w->appendLine();
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    {
+        PromptScript prompts; // the check's message, and nothing else
+        prompts.expectMessage(TfrmGmJunInOut::kCodeBlank);
+        QTest::mouseClick(w->rbCash, Qt::LeftButton);
+    }
+    QVERIFY(w->rbAll->isChecked());
+    QCOMPARE(w->kindFilter(), TfrmGmJunInOut::AllKinds);
+    QVERIFY(!rs->isFiltered());
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kCodeBlank);
+        w->cbOrder->setCurrentIndex(2);
+    }
+    QCOMPARE(w->cbOrder->currentIndex(), 0);
+    QCOMPARE(w->order(), 0);
+    QCOMPARE(rs->indexFieldNames(), inputOrder);
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+
+    // Without the line both apply.
+    w->dgrdList->setFocus();
+    QTest::keyClick(w->dgrdList, Qt::Key_Escape);
+    QCOMPARE(rs->recordCount(), 3);
+    PromptScript prompts;
+    QTest::mouseClick(w->rbCash, Qt::LeftButton);
+    QVERIFY(w->rbCash->isChecked());
+    QCOMPARE(rs->recordCount(), 1);
+    QTest::mouseClick(w->rbAll, Qt::LeftButton);
+    w->cbOrder->setCurrentIndex(1);
+    QCOMPARE(w->order(), 1);
+    QCOMPARE(rs->indexFieldNames(), QStringLiteral("dkdate"));
+    rs->first();
+    QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280201"));
 }
 
 QTEST_MAIN(TestGmJunInOut)
