@@ -108,6 +108,8 @@ private slots:
     void storedNullsEditWithoutAFalseConflict();
     void newDateTakesTheReceiptAlong();
     void orderAndKindStayAsAppliedWhenTheLineIsRefused();
+    void corporateCardTypedInCountsAsAReceipt();
+    void monthClosedWhileOpenRefusesTheWrite();
 
 private:
     TfrmGmJunInOut *open(const QString &user);
@@ -141,6 +143,9 @@ void TestGmJunInOut::initTestCase()
 
 void TestGmJunInOut::cleanup()
 {
+    // A month a test closed while its window was open.
+    exec("delete from sitemagam where scode = 'S25101' and menucode = 'GMJUNINOUT' and "
+         "yyyymm = '202610'");
     m_main.reset();
     Session::current().clear();
 }
@@ -1035,6 +1040,81 @@ void TestGmJunInOut::orderAndKindStayAsAppliedWhenTheLineIsRefused()
     QCOMPARE(rs->indexFieldNames(), QStringLiteral("dkdate"));
     rs->first();
     QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280201"));
+}
+
+// ---- money and lock rules, a second time by another way ---------------------------------------
+
+// The corporate card as a receipt, on lines typed in the window (not a fixture): the month's
+// balance and the next month's brought-forward leave the card payment out of the cash.
+void TestGmJunInOut::corporateCardTypedInCountsAsAReceipt()
+{
+    replaceLines(kSite, {});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    struct Typed
+    {
+        const char *in, *out, *kind;
+    };
+    for (const Typed &t : {Typed{"100000", "0", "0"}, Typed{"0", "30000", "2"},
+                           Typed{"0", "20000", "0"}, Typed{"0", "5000", "1"}}) {
+        newLineWithAccount(w, QStringLiteral("201"));
+        rs->fieldByName("dkinput").setAsString(QString::fromLatin1(t.in));
+        rs->fieldByName("dkoutpt").setAsString(QString::fromLatin1(t.out));
+        rs->fieldByName("dkgubun").setAsString(QString::fromLatin1(t.kind));
+        PromptScript prompts;
+        QVERIFY(w->dgrdList->postPending());
+    }
+    QCOMPARE(QStringList({w->lblPreKumk->text(), w->lblMInkk->text(), w->lblMoutkk->text(),
+                          w->lblJkumk->text()}),
+             QStringList({"0", "130,000", "55,000", "75,000"}));
+    // Read from the database, not from what the window holds.
+    search(w, kSite, 2028, 3);
+    QCOMPARE(w->lblPreKumk->text(), QStringLiteral("75,000"));
+    QCOMPARE(w->lblJkumk->text(), QStringLiteral("75,000"));
+}
+
+// The month closed by head office while a site user has it open: the window still looks
+// editable, and the server refuses the write in Korean and keeps the line as stored.
+void TestGmJunInOut::monthClosedWhileOpenRefusesTheWrite()
+{
+    TfrmGmJunInOut *w = open(kSiteUser);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, QStringLiteral("S25101"), 2026, 10);
+    QVERIFY(w->isEditable());
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->recordCount() > 0);
+    rs->first();
+    const QString date = rs->fieldByName("dkdate").asString();
+    const qint64 seq = rs->fieldByName("dkseq").asInteger();
+    const std::string stored = "select coalesce(dkjukyo, '<null>') from gmdkumk where dkscode = "
+                               "'S25101' and dksucode = '##########' and dkdate = '" +
+                               date.toStdString() + "' and dkseq = " + std::to_string(seq);
+    const std::string before = scalar(stored);
+    exec("insert into sitemagam (member_mid, scode, menucode, yyyymm, flag) values ('QVDEMO', "
+         "'S25101', 'GMJUNINOUT', '202610', '1')");
+    rs->edit();
+    rs->fieldByName("dkjukyo").setAsString(QStringLiteral("마감 뒤에 고친 적요"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage({}, Prompter::Ok, kCaption);
+        QVERIFY(!w->dgrdList->postPending());
+        const QString said = prompts.messageTexts().value(0);
+        QVERIFY2(said.contains(QStringLiteral("2026년 10월")) &&
+                     said.contains(QStringLiteral("마감되어")),
+                 qPrintable(said));
+    }
+    QCOMPARE(scalar(stored), before);
+    w->dgrdList->setFocus();
+    QTest::keyClick(w->dgrdList, Qt::Key_Escape);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+    QCOMPARE(rs->changeCount(), 0);
+    QCOMPARE(rs->fieldByName("dkjukyo").isNull() ? QStringLiteral("<null>")
+                                                 : rs->fieldByName("dkjukyo").asString(),
+             QString::fromStdString(before));
 }
 
 QTEST_MAIN(TestGmJunInOut)
