@@ -1280,6 +1280,39 @@ void RecordSet::cancelUpdates()
     emit afterScroll();
 }
 
+void RecordSet::revertRecord()
+{
+    requireActive();
+    if (m_state == State::Insert) {
+        cancel(); // never posted: nothing in the log
+        return;
+    }
+    if (m_state == State::Edit)
+        cancel();
+    Row *row = currentRowPtr();
+    if (!row || row->status == RowStatus::Unchanged)
+        return;
+    const int at = m_cursor;
+    if (row->status == RowStatus::Inserted) {
+        emit rowAboutToBeRemoved(at);
+        m_view.erase(m_view.begin() + at);
+        m_rows.erase(std::find_if(m_rows.begin(), m_rows.end(),
+                                  [&](const auto &r) { return r.get() == row; }));
+        emit rowRemoved(at);
+        m_cursor = std::min(at, int(m_view.size()) - 1);
+        m_eof = m_bof = m_view.empty();
+        emit currentRowChanged(m_cursor);
+        emit afterCancel();
+        emit afterScroll();
+        return;
+    }
+    row->values = row->original;
+    acceptRow(*row);
+    calculate(*row);
+    placeAfterChange(row);
+    emit afterCancel();
+}
+
 void RecordSet::mergeChangeLog()
 {
     requireActive();

@@ -337,6 +337,10 @@ public:
     QList<Change> changes() const;
     // Undoes every change since the read (or the last successful apply).
     void cancelUpdates();
+    // Undoes the current row's change alone (a pending edit first): a changed row gets the
+    // values it was read with, a new row goes. Other rows keep theirs. The way to give up a row
+    // the server refused, which would otherwise go again with every send.
+    void revertRecord();
     // Takes the changes as the new state without sending them.
     void mergeChangeLog();
 

@@ -22,6 +22,8 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScopeGuard>
+#include <QSignalBlocker>
 #include <QStyledItemDelegate>
 #include <QTimer>
 
@@ -38,12 +40,13 @@ const QString kLockMenu = QStringLiteral("GMJUNINOUT");
 
 // The columns of the cash book's lines; the joined account and sub-site names and the card
 // receipt dkinput2 are shown, never written (the server writes only gmdkumk's own columns).
+// gmdkumk's own columns are read as they are stored, NULL included: a changed field is sent
+// with the value it was read with, and the server compares that with the stored one, so a
+// NULL read as '' or 0 would make every edit of an old line a conflict with nobody.
 const char *const kLinesCommand =
     "select k.dkmid, k.dkscode, k.dksucode, k.dkdate, k.dkseq, k.dkiacode, "
-    "       coalesce(k.dkjukyo, '')::varchar(100) as dkjukyo, "
-    "       coalesce(k.dkinput, 0)::numeric(15, 0) as dkinput, "
-    "       coalesce(k.dkoutpt, 0)::numeric(15, 0) as dkoutpt, "
-    "       k.dkuser, coalesce(k.dksang, '')::varchar(30) as dksang, k.dkgubun1, k.dkgubun, "
+    "       k.dkjukyo, k.dkinput, k.dkoutpt, "
+    "       k.dkuser, k.dksang, k.dkgubun1, k.dkgubun, "
     "       k.dkcard, k.dkrem, a.iacode, a.ianame, s.suname::varchar(40) as suname, "
     "       (case when k.dkgubun = '2' then coalesce(k.dkoutpt, 0) else 0 end)::numeric(15, 0) "
     "           as dkinput2 "
@@ -247,8 +250,12 @@ TfrmGmJunInOut::TfrmGmJunInOut(WorkContext &context, QWidget *parent)
             });
     });
 
-    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this](int i) { setOrder(i); });
-    connect(kinds, &QButtonGroup::idClicked, this, [this](int) { applyKindFilter(); });
+    // The order and the kind apply to the lines on screen, after the pending line has gone;
+    // a line its checks or the server refuse keeps the order and kind that were in force.
+    connect(cbOrder, &QComboBox::currentIndexChanged, this,
+            [this](int i) { guarded([this, i] { setOrder(i); }); });
+    connect(kinds, &QButtonGroup::idClicked, this,
+            [this](int) { guarded([this] { applyKindFilter(); }); });
     connect(btnDateError, &QPushButton::clicked, this,
             [this] { guarded([this] { showDateErrors(); }); });
     connect(dgrdList->selectionModel(), &QItemSelectionModel::currentChanged, this,
@@ -296,16 +303,28 @@ void TfrmGmJunInOut::readBalance()
 
 void TfrmGmJunInOut::setOrder(int index)
 {
-    if (cbOrder->currentIndex() != index)
-        cbOrder->setCurrentIndex(index);
-    if (!list->isActive())
-        return;
+    // Whatever happens below, the box shows the order the lines are in.
+    const auto showApplied = qScopeGuard([this] {
+        const QSignalBlocker blocker(cbOrder);
+        cbOrder->setCurrentIndex(m_order);
+    });
     static const QStringList orders{QStringLiteral("dkdate;dkseq;dkiacode"),
                                     QStringLiteral("dkdate"), QStringLiteral("dkiacode")};
-    list->setIndexFieldNames(orders.value(index, orders.first()));
+    if (list->isActive()) {
+        // Reordering posts the pending line; its refusal has been shown and keeps the order.
+        if (!postPending())
+            return;
+        list->setIndexFieldNames(orders.value(index, orders.first()));
+    }
+    m_order = index;
 }
 
 TfrmGmJunInOut::KindFilter TfrmGmJunInOut::kindFilter() const
+{
+    return m_kind;
+}
+
+TfrmGmJunInOut::KindFilter TfrmGmJunInOut::checkedKind() const
 {
     if (rbCash->isChecked())
         return Cash;
@@ -327,10 +346,21 @@ void TfrmGmJunInOut::setKindFilter(KindFilter filter)
 
 void TfrmGmJunInOut::applyKindFilter()
 {
-    if (!list->isActive())
+    const KindFilter wanted = checkedKind();
+    // Whatever happens below, the buttons show the kind the lines are filtered by.
+    const auto showApplied = qScopeGuard([this] {
+        QRadioButton *buttons[] = {rbAll, rbCash, rbPersonal, rbCorporate, rbCards};
+        buttons[m_kind]->setChecked(true);
+    });
+    if (!list->isActive()) {
+        m_kind = wanted;
+        return;
+    }
+    // Filtering posts the pending line; its refusal has been shown and keeps the filter.
+    if (!postPending())
         return;
     const QString field = QStringLiteral("dkgubun");
-    switch (kindFilter()) {
+    switch (wanted) {
     case AllKinds:
         list->clearFilter();
         break;
@@ -348,6 +378,7 @@ void TfrmGmJunInOut::applyKindFilter()
             QList<RecordSet::FieldFilter>{{field, {QStringLiteral("1"), QStringLiteral("2")}}});
         break;
     }
+    m_kind = wanted;
     showTotals();
 }
 
@@ -413,9 +444,16 @@ void TfrmGmJunInOut::checkLine(RecordSet &rs)
         refuse(kDateOtherMonth);
     if (IsBlank(rs.fieldByName("dkiacode").asString()))
         refuse(kCodeBlank);
-    rs.fieldByName("dksang").setAsString(rs.fieldByName("dksang").asString().trimmed());
-    const QString proof = rs.fieldByName("dkgubun1").asString().trimmed();
-    rs.fieldByName("dkgubun1").setAsString(proof);
+    // Trimmed where there is something to trim: a NULL stays NULL, so an untouched field of an
+    // old line is not written.
+    const auto trim = [&rs](const char *name) {
+        data::Field f = rs.fieldByName(QString::fromLatin1(name));
+        if (!f.isNull() && f.asString() != f.asString().trimmed())
+            f.setAsString(f.asString().trimmed());
+        return f.asString();
+    };
+    trim("dksang");
+    const QString proof = trim("dkgubun1");
     if (!proof.isEmpty() && proof != u"1" && proof != u"2" && proof != u"3")
         refuse(kProofInvalid, kInputError);
     const QString kind = rs.fieldByName("dkgubun").asString();

@@ -89,9 +89,12 @@ public:
     int nextSeq(const QString &date);
     // A new line takes the next free number once its account is known.
     void renumberNewLine();
+    // The kind and the order the lines on screen are shown in. Changing either posts the
+    // pending line first; when that is refused, the lines and the controls stay as they were.
     void setKindFilter(KindFilter filter);
     KindFilter kindFilter() const;
     void setOrder(int index);
+    int order() const { return m_order; }
 
     // Receipt images of the current line (ReceiptImagePane).
     void togglePhotoPane() { photoPane->toggle(); }
@@ -152,6 +155,7 @@ protected:
 
 private:
     void applyKindFilter();
+    KindFilter checkedKind() const;
     void checkLine(data::RecordSet &rs);
     void newLineDefaults(data::RecordSet &rs);
     void onCurrentCellChanged(int previousColumn);
@@ -159,6 +163,9 @@ private:
     bool savedKey(ReceiptKey &key) const;
     // The line and its receipt, in one transaction.
     void deleteSavedLine();
+
+    KindFilter m_kind = AllKinds; // applied to the lines
+    int m_order = 0;
 };
 
 } // namespace qx::modules

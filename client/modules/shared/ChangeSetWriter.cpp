@@ -5,6 +5,11 @@
 #include "RecordSetGrid.h"
 #include "WorkWindow.h"
 
+#include <QItemSelectionModel>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
 namespace qx::modules {
 
 ChangeSetWriter::ChangeSetWriter(WorkWindow *window, data::RecordSet *recordSet,
@@ -23,8 +28,31 @@ ChangeSetWriter::ChangeSetWriter(WorkWindow *window, data::RecordSet *recordSet,
             guard->onAfterDelete();
     });
     if (window)
-        window->addCloseStep(
-            [guard = QPointer<ChangeSetWriter>(this)] { return !guard || guard->postAndSend(); });
+        window->addCloseStep([guard = QPointer<ChangeSetWriter>(this)] {
+            return !guard || guard->postAndSend() || guard->offerToGiveUp();
+        });
+}
+
+bool ChangeSetWriter::hasRefusedChanges() const
+{
+    if (!m_set || !m_set->isActive())
+        return false;
+    const QList<data::Change> changes = m_set->changes();
+    return std::any_of(changes.cbegin(), changes.cend(),
+                       [](const data::Change &c) { return c.error.failed; });
+}
+
+bool ChangeSetWriter::offerToGiveUp()
+{
+    if (!hasRefusedChanges())
+        return false;
+    if (MsgBox(kGiveUpText, caption(), mbYesNo | mbIconQuestion) != idYes)
+        return false;
+    // The view is held while the rows change under it: following its current cell off a row
+    // would post that row again.
+    const QSignalBlocker blocker(m_grid ? m_grid->selectionModel() : nullptr);
+    m_set->cancelUpdates();
+    return true;
 }
 
 QString ChangeSetWriter::caption() const

@@ -16,7 +16,9 @@
 //    whether to read the data again (dropping the own change) or to stay on the row;
 //  - a refused deletion is shown and the row comes back when nothing else is waiting.
 // Closing the window posts the pending row (with the window's checks) and sends what is left;
-// any failure keeps the window open.
+// any failure keeps the window open. A change the server refused never holds the window for
+// good: Esc on its row gives it up (GridKeys), and closing asks whether to give up what was
+// refused and close; yes brings the stored rows back and the window closes.
 //
 // The writer is the record set's after-post and after-delete hook (RecordSet::setAfterPost): a
 // refused row makes the post itself fail with Abort, and a lost server raises out of the post
@@ -81,11 +83,20 @@ public:
     bool send();
     // Posts the pending row (a refused check keeps it and returns false) and sends.
     bool postAndSend();
+    // Whether the change log holds a change the server refused at the last send.
+    bool hasRefusedChanges() const;
+    // Asks whether to give up the changes the server refused; yes undoes every change still
+    // waiting (a pending row included) and returns true. False, without a question, when
+    // nothing was refused.
+    bool offerToGiveUp();
 
     // Conflict texts.
     // The server's own text says what happened; this asks what to do about it.
     static inline const QString kConflictText = QStringLiteral("자료를 다시 조회하시겠습니까?");
     static inline const QString kConflictCaption = QStringLiteral("저장오류");
+    // Closing with a change the server refused.
+    static inline const QString kGiveUpText =
+        QStringLiteral("저장되지 않은 자료가 있습니다.\r변경한 내용을 취소하고 닫으시겠습니까?");
 
 private:
     void onAfterPost();

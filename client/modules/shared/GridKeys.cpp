@@ -131,6 +131,14 @@ bool GridKeys::eventFilter(QObject *watched, QEvent *event)
         run(m_grid, m_delete);
         return true;
     }
+    if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && active && !set->isEmpty() &&
+        set->rowError().failed) {
+        // The server refused this row: Esc gives the change up, and the row is again what the
+        // server holds (a refused new row goes). Only cancelling the edit would keep the
+        // refused change waiting, to be sent and refused again by every post, search and close.
+        run(m_grid, [this, set] { withViewHeld([set] { set->revertRecord(); }); });
+        return true;
+    }
     if (key->key() == Qt::Key_Escape && mods == Qt::NoModifier && isEditing(set)) {
         run(
             m_grid, m_cancel ? m_cancel : [this] { cancelRow(); });

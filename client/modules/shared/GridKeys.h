@@ -7,7 +7,8 @@
 //    cell editor, whose cell is given up first;
 //  - Down on the last row posts the row being edited, or else starts a new row at the end;
 //  - Esc gives up the changes of the row being edited: the stored row comes back, a new row
-//    goes;
+//    goes; on a row the server refused it gives up the refused change as well (a refused new
+//    row goes), so that the refusal is not sent again;
 //  - a double-click, F2 or Space on a column with an action (a lookup, a dialog, a toggle) runs
 //    the action instead of opening a cell editor.
 // Enter moving to the next column, with a typed key opening the next cell's editor, is the

@@ -453,6 +453,10 @@ void LedgerWindow::deleteLine()
         return;
     if (list->state() == RecordSet::State::Edit)
         list->cancel();
+    // A change the server refused goes with its line (what is deleted is the stored line), so
+    // that it is not sent once more ahead of the deletion and refused again.
+    if (list->rowError().failed && list->rowStatus() == data::RowStatus::Modified)
+        keys->withViewHeld([this] { list->revertRecord(); });
     if (list->rowStatus() == data::RowStatus::Inserted) {
         // Refused when it was sent: it exists only here.
         keys->withViewHeld([this] {

@@ -251,6 +251,44 @@ TEST_F(RecordSetTest, DeletingANewRowLeavesNothingToSendAndDeletingAReadRowSends
     EXPECT_EQ(column(rs, "dkjukyo"), QStringList({"fuel", "Lunch", "lunch box", "tape"}));
 }
 
+TEST_F(RecordSetTest, RevertRecordUndoesTheCurrentRowAloneEvenInEdit)
+{
+    // Two changed rows and a new one; the current row's change alone is given up each time.
+    rs.locate("dkjukyo", "tape");
+    rs.edit();
+    rs.fieldByName("dkjukyo").setAsString("glue");
+    rs.post();
+    rs.locate("dkjukyo", "fuel");
+    rs.edit();
+    rs.fieldByName("dkinput").setAsString("999");
+    rs.post();
+    rs.append();
+    rs.fieldByName("dkdate").setAsString("20240310");
+    rs.fieldByName("dkjukyo").setAsString("new");
+    rs.post();
+    ASSERT_EQ(rs.changeCount(), 3);
+
+    rs.revertRecord(); // the new row goes
+    EXPECT_EQ(rs.recordCount(), 4);
+    EXPECT_EQ(rs.changeCount(), 2);
+
+    ASSERT_TRUE(rs.locate("dkjukyo", "glue"));
+    rs.edit(); // in edit again, as after a refusal
+    rs.fieldByName("dkjukyo").setAsString("paste");
+    rs.revertRecord();
+    EXPECT_EQ(rs.state(), RecordSet::State::Browse);
+    EXPECT_EQ(rs.fieldByName("dkjukyo").asString(), "tape"); // as read
+    EXPECT_EQ(rs.rowStatus(), RowStatus::Unchanged);
+    ASSERT_EQ(rs.changeCount(), 1);
+    EXPECT_EQ(rs.changes().at(0).current.value("dkinput").value<Decimal>(), dec("999"));
+
+    // A row read and not changed stays as it is.
+    rs.locate("dkjukyo", "Lunch");
+    rs.revertRecord();
+    EXPECT_EQ(rs.changeCount(), 1);
+    EXPECT_EQ(column(rs, "dkjukyo"), QStringList({"fuel", "Lunch", "lunch box", "tape"}));
+}
+
 TEST_F(RecordSetTest, AppendThenCancelLeavesNoTrace)
 {
     rs.locate("dkjukyo", "Lunch");

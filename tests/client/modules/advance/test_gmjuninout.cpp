@@ -2,6 +2,7 @@
 // a copy of the demo member: the main window logs in, the menu's rights and the month lock come
 // from the server, and every table is checked in the database afterwards.
 #include "AdvanceWindows.h"
+#include "ChangeSetWriter.h"
 #include "CommonProcs.h"
 #include "ExcelExport.h"
 #include "FindCode.h"
@@ -23,6 +24,7 @@
 #include "XlsxSheet.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QDir>
 #include <QFrame>
 #include <QImage>
@@ -30,8 +32,10 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -53,6 +57,7 @@ const QString kSiteUser = QStringLiteral("LEESH"); // bound to S25101
 const QString kOwn = QStringLiteral("##########");
 // A site of the demo whose lines the fixtures may replace.
 const QString kSite = QStringLiteral("S25095");
+const QString kCaption = QStringLiteral("전도금 입력");
 
 QString amount(qint64 value)
 {
@@ -96,6 +101,15 @@ private slots:
     void cashBookReportOfADemoMonth();
     void spreadsheetWrittenAfterTheStaleFilterCheck();
     void theKeyboardAloneTypesAndDeletesLines();
+    void refusedChangeGivenUpWithEsc_data();
+    void refusedChangeGivenUpWithEsc();
+    void closingAsksToGiveUpARefusedLine();
+    void storedNullsEditWithoutAFalseConflict_data();
+    void storedNullsEditWithoutAFalseConflict();
+    void newDateTakesTheReceiptAlong();
+    void orderAndKindStayAsAppliedWhenTheLineIsRefused();
+    void corporateCardTypedInCountsAsAReceipt();
+    void monthClosedWhileOpenRefusesTheWrite();
 
 private:
     TfrmGmJunInOut *open(const QString &user);
@@ -129,6 +143,9 @@ void TestGmJunInOut::initTestCase()
 
 void TestGmJunInOut::cleanup()
 {
+    // A month a test closed while its window was open.
+    exec("delete from sitemagam where scode = 'S25101' and menucode = 'GMJUNINOUT' and "
+         "yyyymm = '202610'");
     m_main.reset();
     Session::current().clear();
 }
@@ -766,6 +783,338 @@ void TestGmJunInOut::theKeyboardAloneTypesAndDeletesLines()
     QCOMPARE(scalar("select string_agg(dkseq::text, ',') from gmdkumk where dkscode = 'S25095'"),
              std::string("2"));
     QCOMPARE(rs->recordCount(), 1);
+}
+
+// ---- a refused line never holds the window -------------------------------------------------
+
+void TestGmJunInOut::refusedChangeGivenUpWithEsc_data()
+{
+    QTest::addColumn<bool>("newLine");
+    QTest::addRow("a saved line moved onto a taken number") << false;
+    QTest::addRow("a new line whose number was taken meanwhile") << true;
+}
+
+// The server refuses the line for good (the number is someone else's): every post and search
+// sends it again and is refused again, until Esc gives the change up.
+void TestGmJunInOut::refusedChangeGivenUpWithEsc()
+{
+    QFETCH(bool, newLine);
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    if (newLine) {
+        newLineWithAccount(w, QStringLiteral("201"));
+        QCOMPARE(rs->fieldByName("dkseq").asInteger(), 3);
+        rs->fieldByName("dkoutpt").setAsString(QStringLiteral("4000"));
+    } else {
+        QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+        rs->edit();
+        rs->fieldByName("dkdate").setAsString(QStringLiteral("20280210"));
+    }
+    // Someone else takes the key meanwhile.
+    exec(QStringLiteral("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, "
+                        "dkoutpt, dkgubun) values ('QVDEMO', 'S25095', '##########', '%1', %2, "
+                        "'101', 9, '0')")
+             .arg(newLine ? "20280229" : "20280210")
+             .arg(newLine ? 3 : 2)
+             .toStdString());
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    {
+        // The search sends it first, and is refused with it.
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        w->btnExe->click();
+    }
+    QVERIFY(rs->state() != RecordSet::State::Browse);
+    QVERIFY(rs->rowError().failed);
+
+    w->dgrdList->setFocus();
+    QTest::keyClick(w->dgrdList, Qt::Key_Escape);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+    QCOMPARE(rs->changeCount(), 0);
+    QCOMPARE(rs->recordCount(), 2); // a refused new line goes, a changed one is as stored
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280202"));
+
+    // Search, output and closing work again, asking nothing.
+    PromptScript prompts;
+    w->btnExe->click();
+    QCOMPARE(rs->recordCount(), 3); // with the other user's line
+    QVERIFY(w->postPending());
+    QCOMPARE(scalar("select string_agg(dkdate || '/' || dkseq || '/' || dkoutpt, ',' order by "
+                    "dkdate, dkseq) from gmdkumk where dkscode = 'S25095'"),
+             std::string(newLine ? "20280201/1/0,20280202/2/3000,20280229/3/9"
+                                 : "20280201/1/0,20280202/2/3000,20280210/2/9"));
+    QPointer<QWidget> window(w);
+    w->btnClose->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+}
+
+void TestGmJunInOut::closingAsksToGiveUpARefusedLine()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    rs->edit();
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280210"));
+    rs->fieldByName("dkoutpt").setAsString(QStringLiteral("3500"));
+    exec("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, dkoutpt, "
+         "dkgubun) values ('QVDEMO', 'S25095', '##########', '20280210', 2, '101', 9, '0')");
+    QPointer<QWidget> window(w);
+    {
+        // Sent once more on the way out, refused, and the user keeps the window.
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        prompts.expectMessage(modules::ChangeSetWriter::kGiveUpText, Prompter::No,
+                              kCaption);
+        w->btnClose->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!window.isNull());
+    QCOMPARE(rs->fieldByName("dkoutpt").asInteger(), 3500);
+    {
+        // Yes: the stored line comes back and the window closes.
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        prompts.expectMessage(modules::ChangeSetWriter::kGiveUpText, Prompter::Yes,
+                              kCaption);
+        w->btnClose->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(window.isNull());
+    QCOMPARE(scalar("select string_agg(dkdate || '/' || dkseq || '/' || dkoutpt, ',' order by "
+                    "dkdate, dkseq) from gmdkumk where dkscode = 'S25095'"),
+             std::string("20280201/1/0,20280202/2/3000,20280210/2/9"));
+}
+
+// ---- stored NULLs --------------------------------------------------------------------------
+
+void TestGmJunInOut::storedNullsEditWithoutAFalseConflict_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("stored"); // the field as the database has it afterwards
+    QTest::addRow("적요") << "dkjukyo" << "현장 간식대" << "현장 간식대";
+    QTest::addRow("상호") << "dksang" << "한빛상회" << "한빛상회";
+    QTest::addRow("수입금액") << "dkinput" << "12000" << "12000";
+    QTest::addRow("지출금액") << "dkoutpt" << "3400" << "3400";
+}
+
+// Old lines may hold NULL in their text and amount columns. The change is sent with the value
+// each changed field was read with, so the read must not make '' or 0 of NULL.
+void TestGmJunInOut::storedNullsEditWithoutAFalseConflict()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, stored);
+    replaceLines(kSite, {});
+    exec("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, dkiacode, dkgubun) "
+         "values ('QVDEMO', 'S25095', '##########', '20280205', 1, '201', '0')");
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QCOMPARE(rs->recordCount(), 1);
+    for (const char *name : {"dkjukyo", "dksang", "dkinput", "dkoutpt"})
+        QVERIFY2(rs->fieldByName(QString::fromLatin1(name)).isNull(), name);
+    rs->edit();
+    rs->fieldByName(field).setAsString(value);
+    {
+        PromptScript prompts; // no conflict, no question
+        QVERIFY(w->dgrdList->postPending());
+    }
+    QCOMPARE(rs->changeCount(), 0);
+    QCOMPARE(scalar("select " + field.toStdString() + "::text from gmdkumk where dkscode = 'S25095'"),
+             stored.toStdString());
+    // The texts not typed in stay NULL.
+    for (const char *name : {"dkjukyo", "dksang"}) {
+        if (field != QLatin1String(name))
+            QCOMPARE(scalar(std::string("select ") + name +
+                            " is null from gmdkumk where dkscode = 'S25095'"),
+                     std::string("t"));
+    }
+}
+
+// ---- the receipt follows its line ----------------------------------------------------------
+
+void TestGmJunInOut::newDateTakesTheReceiptAlong()
+{
+    replaceLines(kSite, {{"20280201", 500000, 0}, {"20280202", 0, 3000}});
+    exec("insert into gmdkumkphoto (dkpmid, dkpscode, dkpsucode, dkpdate, dkpseq, dkpphoto) "
+         "values ('QVDEMO', 'S25095', '##########', '20280202', 2, '\\x0102')");
+    const std::string receipts = "select string_agg(dkpdate || '/' || dkpseq, ',' order by dkpdate) "
+                                 "from gmdkumkphoto where dkpscode = 'S25095'";
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    rs->edit();
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280215"));
+    {
+        PromptScript prompts;
+        QVERIFY(w->dgrdList->postPending());
+    }
+    QCOMPARE(scalar(receipts), std::string("20280215/2"));
+    QCOMPARE(scalar("select dkdate from gmdkumk where dkscode = 'S25095' and dkseq = 2"),
+             std::string("20280215"));
+
+    // A receipt that cannot move refuses the line's change with it: both stay where they are.
+    exec("insert into gmdkumkphoto (dkpmid, dkpscode, dkpsucode, dkpdate, dkpseq, dkpphoto) "
+         "values ('QVDEMO', 'S25095', '##########', '20280220', 2, '\\x03')");
+    QVERIFY(rs->locate(QStringLiteral("dkseq"), 2));
+    rs->edit();
+    rs->fieldByName("dkdate").setAsString(QStringLiteral("20280220"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kDuplicate);
+        QVERIFY(!w->dgrdList->postPending());
+    }
+    QCOMPARE(scalar("select dkdate from gmdkumk where dkscode = 'S25095' and dkseq = 2"),
+             std::string("20280215"));
+    QCOMPARE(scalar(receipts), std::string("20280215/2,20280220/2"));
+    QCOMPARE(scalar("select encode(dkpphoto, 'hex') from gmdkumkphoto where dkpscode = 'S25095' "
+                    "and dkpdate = '20280215'"),
+             std::string("0102"));
+}
+
+// ---- order and kind ------------------------------------------------------------------------
+
+void TestGmJunInOut::orderAndKindStayAsAppliedWhenTheLineIsRefused()
+{
+    replaceLines(kSite, {{"20280203", 500000, 0, "0"},
+                         {"20280202", 0, 1000, "1"},
+                         {"20280201", 0, 2000, "2"}});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    const QString inputOrder = rs->indexFieldNames();
+    // A new line without its account: its check refuses it.
+    w->appendLine();
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    {
+        PromptScript prompts; // the check's message, and nothing else
+        prompts.expectMessage(TfrmGmJunInOut::kCodeBlank);
+        QTest::mouseClick(w->rbCash, Qt::LeftButton);
+    }
+    QVERIFY(w->rbAll->isChecked());
+    QCOMPARE(w->kindFilter(), TfrmGmJunInOut::AllKinds);
+    QVERIFY(!rs->isFiltered());
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJunInOut::kCodeBlank);
+        w->cbOrder->setCurrentIndex(2);
+    }
+    QCOMPARE(w->cbOrder->currentIndex(), 0);
+    QCOMPARE(w->order(), 0);
+    QCOMPARE(rs->indexFieldNames(), inputOrder);
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+
+    // Without the line both apply.
+    w->dgrdList->setFocus();
+    QTest::keyClick(w->dgrdList, Qt::Key_Escape);
+    QCOMPARE(rs->recordCount(), 3);
+    PromptScript prompts;
+    QTest::mouseClick(w->rbCash, Qt::LeftButton);
+    QVERIFY(w->rbCash->isChecked());
+    QCOMPARE(rs->recordCount(), 1);
+    QTest::mouseClick(w->rbAll, Qt::LeftButton);
+    w->cbOrder->setCurrentIndex(1);
+    QCOMPARE(w->order(), 1);
+    QCOMPARE(rs->indexFieldNames(), QStringLiteral("dkdate"));
+    rs->first();
+    QCOMPARE(rs->fieldByName("dkdate").asString(), QStringLiteral("20280201"));
+}
+
+// ---- money and lock rules, a second time by another way ---------------------------------------
+
+// The corporate card as a receipt, on lines typed in the window (not a fixture): the month's
+// balance and the next month's brought-forward leave the card payment out of the cash.
+void TestGmJunInOut::corporateCardTypedInCountsAsAReceipt()
+{
+    replaceLines(kSite, {});
+    TfrmGmJunInOut *w = open(kHeadOffice);
+    QVERIFY(w);
+    search(w, kSite, 2028, 2);
+    RecordSet *rs = w->cdstGmJunInOut;
+    struct Typed
+    {
+        const char *in, *out, *kind;
+    };
+    for (const Typed &t : {Typed{"100000", "0", "0"}, Typed{"0", "30000", "2"},
+                           Typed{"0", "20000", "0"}, Typed{"0", "5000", "1"}}) {
+        newLineWithAccount(w, QStringLiteral("201"));
+        rs->fieldByName("dkinput").setAsString(QString::fromLatin1(t.in));
+        rs->fieldByName("dkoutpt").setAsString(QString::fromLatin1(t.out));
+        rs->fieldByName("dkgubun").setAsString(QString::fromLatin1(t.kind));
+        PromptScript prompts;
+        QVERIFY(w->dgrdList->postPending());
+    }
+    QCOMPARE(QStringList({w->lblPreKumk->text(), w->lblMInkk->text(), w->lblMoutkk->text(),
+                          w->lblJkumk->text()}),
+             QStringList({"0", "130,000", "55,000", "75,000"}));
+    // Read from the database, not from what the window holds.
+    search(w, kSite, 2028, 3);
+    QCOMPARE(w->lblPreKumk->text(), QStringLiteral("75,000"));
+    QCOMPARE(w->lblJkumk->text(), QStringLiteral("75,000"));
+}
+
+// The month closed by head office while a site user has it open: the window still looks
+// editable, and the server refuses the write in Korean and keeps the line as stored.
+void TestGmJunInOut::monthClosedWhileOpenRefusesTheWrite()
+{
+    TfrmGmJunInOut *w = open(kSiteUser);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, QStringLiteral("S25101"), 2026, 10);
+    QVERIFY(w->isEditable());
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->recordCount() > 0);
+    rs->first();
+    const QString date = rs->fieldByName("dkdate").asString();
+    const qint64 seq = rs->fieldByName("dkseq").asInteger();
+    const std::string stored = "select coalesce(dkjukyo, '<null>') from gmdkumk where dkscode = "
+                               "'S25101' and dksucode = '##########' and dkdate = '" +
+                               date.toStdString() + "' and dkseq = " + std::to_string(seq);
+    const std::string before = scalar(stored);
+    exec("insert into sitemagam (member_mid, scode, menucode, yyyymm, flag) values ('QVDEMO', "
+         "'S25101', 'GMJUNINOUT', '202610', '1')");
+    rs->edit();
+    rs->fieldByName("dkjukyo").setAsString(QStringLiteral("마감 뒤에 고친 적요"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage({}, Prompter::Ok, kCaption);
+        QVERIFY(!w->dgrdList->postPending());
+        const QString said = prompts.messageTexts().value(0);
+        QVERIFY2(said.contains(QStringLiteral("2026년 10월")) &&
+                     said.contains(QStringLiteral("마감되어")),
+                 qPrintable(said));
+    }
+    QCOMPARE(scalar(stored), before);
+    w->dgrdList->setFocus();
+    QTest::keyClick(w->dgrdList, Qt::Key_Escape);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+    QCOMPARE(rs->changeCount(), 0);
+    QCOMPARE(rs->fieldByName("dkjukyo").isNull() ? QStringLiteral("<null>")
+                                                 : rs->fieldByName("dkjukyo").asString(),
+             QString::fromStdString(before));
 }
 
 QTEST_MAIN(TestGmJunInOut)

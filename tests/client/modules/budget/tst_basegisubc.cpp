@@ -15,6 +15,7 @@
 
 #include <QDialog>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSpinBox>
 #include <QToolButton>
 #include <QtTest>
@@ -59,6 +60,7 @@ private slots:
     void failingCascadeChangesNothing();
     void teamChangeMovesThatTeamsRowsOnly();
     void failingTeamTransferChangesNothing();
+    void teamTransferRefusedAtItsLastStepChangesNothing();
     void siteUserGetsTheOwnSiteFixed();
     void siteUserCannotMoveBillingOfAClosedMonth();
     void readOnlyRightKeepsEverythingAsItIs();
@@ -517,6 +519,59 @@ void TestBaseGiSubC::failingTeamTransferChangesNothing()
     QCOMPARE(w->cdstGmSub2->state(), RecordSet::State::Edit);
     QTest::keyClick(w->dgrdsub2, Qt::Key_Escape);
     QCOMPARE(w->cdstGmSub2->fieldByName("gslsucodeup").asString(), QStringLiteral("T001"));
+}
+
+// The transfer once more, refused by another cause and at its very last step (the level-2 row
+// itself), after every ledger statement has run: only one transaction leaves them all as they
+// were.
+void TestBaseGiSubC::teamTransferRefusedAtItsLastStepChangesNothing()
+{
+    const std::string ledgers = "select md5(string_agg(t, ',' order by t)) from (select "
+                                "concat_ws('|', bcscode, bccode, bcsucode1, bcsucode2, bcsucode3, "
+                                "bcqty, bckumk) t from gmbucon union all select concat_ws('|', "
+                                "descode, decode, desucode1, desucode2, desucode3, deqty) from "
+                                "gmdemexe union all select concat_ws('|', bdscode, bddate, bdccode, "
+                                "bdsucode2, bdsucode3, bdqty, bdkumk) from gmbudem) a";
+    // The ledger statements have work to do: the old team's execution on this work type.
+    QVERIFY(count("select count(*) from gmdemexe where descode = 'S25101' and decode = 'T004' "
+                  "and desucode1 = '06' and desucode2 = '0602'") > 0);
+    m_shell->exec("create function test_refuse_row() returns trigger language plpgsql as $$ "
+                  "begin raise exception 'refused for the test'; end $$");
+    m_shell->exec("create trigger test_refuse_row before update on gmsubconst for each row "
+                  "when (new.gslsucodeup = 'T007') execute function test_refuse_row()");
+    const auto dropTrigger = qScopeGuard([this] {
+        m_shell->exec("drop trigger test_refuse_row on gmsubconst");
+        m_shell->exec("drop function test_refuse_row()");
+    });
+    const std::string before = scalar(ledgers);
+
+    TfrmBaseGiSubC *w = openOn(QStringLiteral("S25101"));
+    QVERIFY(w);
+    w->spedYYf->setValue(2026);
+    w->spedMMf->setValue(4);
+    QVERIFY(go(w->cdstGmSub1, "gsusucode", "06"));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0602"));
+    setText(w->cdstGmSub2, "gslsucodeup", "T007");
+    setText(w->cdstGmSub2, "gssunameup", "태광설비(주)");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmBaseGiSubC::transferNotice(2026, 4), qx::Prompter::Ok);
+        prompts.expectMessage({}, qx::Prompter::Ok, kInputError);
+        QVERIFY(!w->postRow(2));
+        const QString said = prompts.messageTexts().last();
+        QVERIFY2(said.startsWith(TfrmBaseGiSubC::kTransferFailed) &&
+                     said.contains(QStringLiteral("refused for the test")),
+                 qPrintable(said));
+    }
+    QCOMPARE(scalar(ledgers), before);
+    QCOMPARE(count("select count(*) from gmdemexe where descode = 'S25101' and decode = 'T007' "
+                   "and desucode2 = '0602'"),
+             0);
+    QCOMPARE(scalar("select gslsucodeup from gmsubconst where gsscode = 'S25101' and gssucode = "
+                    "'0602'"),
+             std::string("T004"));
+    QTest::keyClick(w->dgrdsub2, Qt::Key_Escape);
+    QCOMPARE(w->cdstGmSub2->fieldByName("gslsucodeup").asString(), QStringLiteral("T004"));
 }
 
 void TestBaseGiSubC::siteUserGetsTheOwnSiteFixed()

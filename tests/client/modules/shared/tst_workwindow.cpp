@@ -520,9 +520,11 @@ void TestWorkWindow::serverRefusalShowsItsMessageAndKeepsTheRow()
              std::string("물류시설"));
     t.window->show();
     {
-        // Closing tries again, is refused again and keeps the window open.
+        // Closing tries again, is refused again and asks whether to give the row up; no keeps
+        // the window open.
         PromptScript prompts;
         prompts.expectMessage({}, qx::Prompter::Ok, "유형 시험");
+        prompts.expectMessage(ChangeSetWriter::kGiveUpText, qx::Prompter::No, "유형 시험");
         QVERIFY(!t.window->close());
     }
     QVERIFY(t.window->isVisible());
