@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,7 +91,8 @@ void ReportListWindow::buildFrame()
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     m_filterLayout = new QHBoxLayout(pnlTop);
     m_filterLayout->setContentsMargins(0, 0, 0, 0);
-    m_filterLayout->addWidget(new QLabel(QStringLiteral("작업년월"), pnlTop));
+    lblPeriod = new QLabel(QStringLiteral("작업년월"), pnlTop);
+    m_filterLayout->addWidget(lblPeriod);
     period = new PeriodSelector(pnlTop);
     period->setFromSessionToday(session().today);
     m_filterLayout->addWidget(period);
@@ -192,6 +194,24 @@ void ReportListWindow::setPmTeamFilter()
     connect(sbTeam, &QToolButton::clicked, this, [this] { guarded([this] { chooseTeam(); }); });
     connect(sbTeamClear, &QToolButton::clicked, this, [this] { setTeam({}, {}); });
     showKind();
+}
+
+void ReportListWindow::setDateFilter(const QString &caption)
+{
+    lblPeriod->setText(caption);
+    period->hide();
+    edtDate = new QDateEdit(pnlTop);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    edtDate->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    edtDate->setCalendarPopup(true);
+    const QDate today = QDate::fromString(session().today, QStringLiteral("yyyyMMdd"));
+    edtDate->setDate(today.isValid() ? today : QDate::currentDate());
+    m_filterLayout->insertWidget(m_filterLayout->indexOf(period) + 1, edtDate);
+}
+
+QString ReportListWindow::dayText() const
+{
+    return edtDate ? edtDate->date().toString(QStringLiteral("yyyyMMdd")) : QString();
 }
 
 void ReportListWindow::showKind()
@@ -394,11 +414,14 @@ bool ReportListWindow::chooseTeam()
 QVariantHash ReportListWindow::filterValues() const
 {
     const QString yyyymm = period->yyyymm();
-    return {{QStringLiteral("mid"), session().memberId},
-            {QStringLiteral("yyyymm"), yyyymm},
-            {QStringLiteral("month"), yyyymm + QStringLiteral("01")},
-            {QStringLiteral("pm"), pmCode()},
-            {QStringLiteral("team"), teamCode()}};
+    QVariantHash values{{QStringLiteral("mid"), session().memberId},
+                        {QStringLiteral("yyyymm"), yyyymm},
+                        {QStringLiteral("month"), yyyymm + QStringLiteral("01")},
+                        {QStringLiteral("pm"), pmCode()},
+                        {QStringLiteral("team"), teamCode()}};
+    if (edtDate)
+        values.insert(QStringLiteral("day"), dayText());
+    return values;
 }
 
 Sql ReportListWindow::bound(Sql command) const
@@ -434,7 +457,7 @@ QString ReportListWindow::siteConditions(const QString &memberColumn,
 QString ReportListWindow::filterText() const
 {
     return period->yyyymm() + u'|' + QString::number(int(kind())) + u'|' + pmCode() + u'|' +
-           teamCode();
+           teamCode() + u'|' + dayText();
 }
 
 // ---- actions -----------------------------------------------------------------------------------
