@@ -162,13 +162,12 @@ TfrmGmNmGian::TfrmGmNmGian(WorkContext &context, QWidget *parent)
         std::max(65, edtAverage->fontMetrics().horizontalAdvance(QStringLiteral("9,999,000")) + 12));
     pnlTotal->layout()->addWidget(edtAverage);
 
-    lblNote = new QLabel(QStringLiteral(" 노임외 : 노임제외직종 금액+          "
-                                        "성과급/경비/기타항목(수당1+수당2+수당3)+          "
+    // The note's three parts, one a line.
+    lblNote = new QLabel(QStringLiteral(" 노임외 : 노임제외직종 금액+\n"
+                                        "성과급/경비/기타항목(수당1+수당2+수당3)+\n"
                                         "숙박비(숙소기초정보의 청구기준:노임인것) 집계"),
                          pnlButtons);
     lblNote->setObjectName(QStringLiteral("lblNote"));
-    lblNote->setWordWrap(true);
-    lblNote->setMaximumWidth(320);
     if (auto *buttons = qobject_cast<QBoxLayout *>(pnlButtons->layout()))
         buttons->insertWidget(0, lblNote);
 

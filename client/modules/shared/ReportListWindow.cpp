@@ -287,6 +287,14 @@ void ReportListWindow::alignTotals()
         box->setFixedWidth(std::max(
             width, box->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) + 12));
     }
+    // The boxes wider than their columns add up: the window is never so narrow that one box
+    // covers the next.
+    pnlTotal->setMinimumWidth(m_totalsLayout->minimumSize().width());
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        const int needed = sub->minimumSizeHint().width();
+        if (sub->width() < needed)
+            sub->resize(needed, sub->height());
+    }
 }
 
 QLineEdit *ReportListWindow::addTotal(const QString &objectName, const QString &field)

@@ -302,7 +302,6 @@ void TestGmNmGian::titlesAndNoteAreShownWhole()
     TfrmGmNmGian *w = open();
     QVERIFY(w);
     search(w, 2026, 10);
-    w->resize(1400, 700);
     w->show();
     QCoreApplication::processEvents();
     const QFontMetrics cells(w->grid->font());
@@ -316,9 +315,20 @@ void TestGmNmGian::titlesAndNoteAreShownWhole()
                      qPrintable(text));
         }
     }
-    for (QLineEdit *total : {w->subkumk1, w->subkumk2, w->subkumk7, w->edtAverage})
+    // Each total whole: as wide as its text, and none squeezed by a window too narrow.
+    for (QLineEdit *total : {w->subkumk1, w->subkumk2, w->subkumk3, w->subkumk4, w->subkumk5,
+                             w->subkumk6, w->subkumk7, w->edtAverage}) {
         QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) < total->width(),
                  qPrintable(total->text()));
+        QCOMPARE(total->width(), total->minimumWidth());
+    }
+    // ... and side by side, none covering the next.
+    QList<QWidget *> boxes{w->subkumk1, w->subkumk2, w->subkumk3, w->subkumk4, w->subkumk5,
+                           w->subkumk6, w->subkumk7, w->edtAverage};
+    for (int i = 1; i < boxes.size(); ++i)
+        QVERIFY(boxes.at(i)->x() >= boxes.at(i - 1)->geometry().right());
+    QVERIFY(w->edtAverage->geometry().right() < w->pnlTotal->width());
+    QVERIFY(w->pnlTotal->width() <= w->width());
     QVERIFY(w->lblNote->text().contains(QStringLiteral("숙박비(숙소기초정보의 청구기준:노임인것) 집계")));
     if (!qEnvironmentVariableIsEmpty("QX_WINDOW_PNG"))
         w->grab().save(qEnvironmentVariable("QX_WINDOW_PNG"));
