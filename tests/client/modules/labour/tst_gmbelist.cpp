@@ -93,6 +93,7 @@ private slots:
     void settingChangesTheCompany();
     void settingAddsTheMissingSettingsRow();
     void readOnlyUserCannotChangeTheSetting();
+    void siteUserHasNoAttendanceList();
     void layoutAndWorkbook();
 
 private:
@@ -354,6 +355,14 @@ void TestGmBeList::readOnlyUserCannotChangeTheSetting()
     QVERIFY(!w->btnSave->isEnabled());
     QVERIFY(!w->sbCompany->isEnabled());
     m_shell->exec("delete from menulimit where puser_puid = 'CHOIMJ' and mncode = 'GmBeList'");
+}
+
+void TestGmBeList::siteUserHasNoAttendanceList()
+{
+    // The list is head office's: a user bound to a site does not get it from the menu, and a
+    // direct write of the setting by such a user is refused by the server (its own test).
+    m_shell->login(QStringLiteral("LEESH"));
+    QVERIFY(!m_shell->openFromMenu(QStringLiteral("TfrmGmBeList")));
 }
 
 void TestGmBeList::layoutAndWorkbook()
