@@ -10,6 +10,7 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -90,7 +91,8 @@ void ReportListWindow::buildFrame()
     pnlTop->setObjectName(QStringLiteral("pnlTop"));
     m_filterLayout = new QHBoxLayout(pnlTop);
     m_filterLayout->setContentsMargins(0, 0, 0, 0);
-    m_filterLayout->addWidget(new QLabel(QStringLiteral("작업년월"), pnlTop));
+    lblPeriod = new QLabel(QStringLiteral("작업년월"), pnlTop);
+    m_filterLayout->addWidget(lblPeriod);
     period = new PeriodSelector(pnlTop);
     period->setFromSessionToday(session().today);
     m_filterLayout->addWidget(period);
@@ -194,6 +196,24 @@ void ReportListWindow::setPmTeamFilter()
     showKind();
 }
 
+void ReportListWindow::setDateFilter(const QString &caption)
+{
+    lblPeriod->setText(caption);
+    period->hide();
+    edtDate = new QDateEdit(pnlTop);
+    edtDate->setObjectName(QStringLiteral("edtDate"));
+    edtDate->setDisplayFormat(QStringLiteral("yyyy.MM.dd"));
+    edtDate->setCalendarPopup(true);
+    const QDate today = QDate::fromString(session().today, QStringLiteral("yyyyMMdd"));
+    edtDate->setDate(today.isValid() ? today : QDate::currentDate());
+    m_filterLayout->insertWidget(m_filterLayout->indexOf(period) + 1, edtDate);
+}
+
+QString ReportListWindow::dayText() const
+{
+    return edtDate ? edtDate->date().toString(QStringLiteral("yyyyMMdd")) : QString();
+}
+
 void ReportListWindow::showKind()
 {
     if (!rbAll)
@@ -266,6 +286,14 @@ void ReportListWindow::alignTotals()
         // Never narrower than the largest total, even under a narrow column.
         box->setFixedWidth(std::max(
             width, box->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) + 12));
+    }
+    // The boxes wider than their columns add up: the window is never so narrow that one box
+    // covers the next.
+    pnlTotal->setMinimumWidth(m_totalsLayout->minimumSize().width());
+    if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget())) {
+        const int needed = sub->minimumSizeHint().width();
+        if (sub->width() < needed)
+            sub->resize(needed, sub->height());
     }
 }
 
@@ -394,11 +422,14 @@ bool ReportListWindow::chooseTeam()
 QVariantHash ReportListWindow::filterValues() const
 {
     const QString yyyymm = period->yyyymm();
-    return {{QStringLiteral("mid"), session().memberId},
-            {QStringLiteral("yyyymm"), yyyymm},
-            {QStringLiteral("month"), yyyymm + QStringLiteral("01")},
-            {QStringLiteral("pm"), pmCode()},
-            {QStringLiteral("team"), teamCode()}};
+    QVariantHash values{{QStringLiteral("mid"), session().memberId},
+                        {QStringLiteral("yyyymm"), yyyymm},
+                        {QStringLiteral("month"), yyyymm + QStringLiteral("01")},
+                        {QStringLiteral("pm"), pmCode()},
+                        {QStringLiteral("team"), teamCode()}};
+    if (edtDate)
+        values.insert(QStringLiteral("day"), dayText());
+    return values;
 }
 
 Sql ReportListWindow::bound(Sql command) const
@@ -434,7 +465,7 @@ QString ReportListWindow::siteConditions(const QString &memberColumn,
 QString ReportListWindow::filterText() const
 {
     return period->yyyymm() + u'|' + QString::number(int(kind())) + u'|' + pmCode() + u'|' +
-           teamCode();
+           teamCode() + u'|' + dayText();
 }
 
 // ---- actions -----------------------------------------------------------------------------------

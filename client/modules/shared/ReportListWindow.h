@@ -47,6 +47,7 @@
 #include <functional>
 
 class QComboBox;
+class QDateEdit;
 class QFrame;
 class QHBoxLayout;
 class QLabel;
@@ -111,7 +112,10 @@ public:
 
     // ---- the parts ------------------------------------------------------------------------------
     QFrame *pnlTop = nullptr;
+    QLabel *lblPeriod = nullptr; // "작업년월"
     PeriodSelector *period = nullptr;
+    // The day of the lists that show one day instead of a month (setDateFilter).
+    QDateEdit *edtDate = nullptr;
     QRadioButton *rbAll = nullptr, *rbPm = nullptr, *rbTeam = nullptr;
     QWidget *pnlPm = nullptr, *pnlTeam = nullptr;
     QLineEdit *edtPm = nullptr, *edtTeam = nullptr;
@@ -145,7 +149,10 @@ public:
     int searchedYear() const { return m_searchedYyyymm.left(4).toInt(); }
     int searchedMonth() const { return m_searchedYyyymm.mid(4, 2).toInt(); }
 
-    // mid, yyyymm, month ("yyyymm01"), pm and team as on screen.
+    // The day on screen, "yyyyMMdd" (empty without a date filter).
+    QString dayText() const;
+
+    // mid, yyyymm, month ("yyyymm01"), pm and team as on screen, and day with a date filter.
     QVariantHash filterValues() const;
     data::Sql bound(data::Sql command) const;
     // What every list adds after its per-site sums "... ) d, site s": sitenote joined, the
@@ -164,6 +171,9 @@ protected:
     // ---- what a window states
     // ---------------------------------------------------------------------
     void setPmTeamFilter();
+    // A date box captioned `caption` in place of "작업년월", initialised from the session's
+    // today; the stale-filter check then follows the day.
+    void setDateFilter(const QString &caption);
     void setOrders(const QList<ListOrder> &orders);
     void setList(const ReportListColumns &definition, std::function<data::Sql()> command);
     // A "합계" box under the grid: the sum of a field of the rows, in the field's format.

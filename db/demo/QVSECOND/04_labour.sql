@@ -62,3 +62,12 @@ from workmon w
 cross join lateral unnest(array[w.wmwor1, w.wmwor2, w.wmwor3, w.wmwor4, w.wmwor5, w.wmwor6, w.wmwor7, w.wmwor8, w.wmwor9, w.wmwor10, w.wmwor11, w.wmwor12, w.wmwor13, w.wmwor14, w.wmwor15, w.wmwor16, w.wmwor17, w.wmwor18, w.wmwor19, w.wmwor20, w.wmwor21, w.wmwor22, w.wmwor23, w.wmwor24, w.wmwor25, w.wmwor26, w.wmwor27, w.wmwor28, w.wmwor29, w.wmwor30, w.wmwor31]) with ordinality as t(work, n)
 cross join lateral (select to_date(w.wmnal, 'YYYYMMDD') + (t.n::int - 1) as day) d
 where w.member_mid = 'QVSECOND' and t.work > 0;
+
+-- Management staff: late arrivals and early leavings on some days.
+update beiworkday set beiwdintime = beiwdintime + interval '35 minutes'
+where member_mid = 'QVSECOND' and beiwdjuno in (select la.ljuno from labor la join gmocctype g on g.member_mid = la.member_mid and g.ocode = la.locode where la.member_mid = 'QVSECOND' and la.lccode = 'H001' and g.ooption1 in ('1','2','3','4','5','6','8','9'))
+  and abs(hashtext(beiwdjuno || beiwdnal || 'late')) % 9 = 0;
+update beoworkday set beowdouttime = date_trunc('day', beowdouttime) + time '15:30'
+       + (abs(hashtext(beowdjuno || beowdnal)) % 40) * interval '1 minute'
+where member_mid = 'QVSECOND' and beowdjuno in (select la.ljuno from labor la join gmocctype g on g.member_mid = la.member_mid and g.ocode = la.locode where la.member_mid = 'QVSECOND' and la.lccode = 'H001' and g.ooption1 in ('1','2','3','4','5','6','8','9'))
+  and abs(hashtext(beowdjuno || beowdnal || 'early')) % 11 = 0;

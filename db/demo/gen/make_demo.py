@@ -1094,6 +1094,7 @@ from workmon w
 cross join lateral unnest(array[%s]) with ordinality as t(work, n)
 cross join lateral (select to_date(w.wmnal, 'YYYYMMDD') + (t.n::int - 1) as day) d
 where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
+    management_attendance(f, mid)
     out.append(f)
 
     # -- 05 advance fund ----------------------------------------------------------------------
@@ -1408,6 +1409,25 @@ where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
     f.insert("gmdemetc", etc)
     out.append(f)
     return out
+
+
+def management_attendance(f, mid):
+    """The management attendance list's days: the site staff of the outsourcing company keep
+    office hours, so some of them come in after the standard 07:00 now and then (traffic, a
+    morning at head office) and leave before the day's last standard time (an afternoon
+    inspection elsewhere). Derived deterministically from the clock records made above, so the
+    days worked (which the meal sheets count) stay as they are."""
+    staff = ("select la.ljuno from labor la join gmocctype g on g.member_mid = la.member_mid "
+             "and g.ocode = la.locode where la.member_mid = '%s' and la.lccode = '%s' "
+             "and g.ooption1 in ('1','2','3','4','5','6','8','9')" % (mid, STAFF_COMPANY))
+    f.comment("Management staff: late arrivals and early leavings on some days.")
+    f.raw("""update beiworkday set beiwdintime = beiwdintime + interval '35 minutes'
+where member_mid = '%s' and beiwdjuno in (%s)
+  and abs(hashtext(beiwdjuno || beiwdnal || 'late')) %% 9 = 0;""" % (mid, staff))
+    f.raw("""update beoworkday set beowdouttime = date_trunc('day', beowdouttime) + time '15:30'
+       + (abs(hashtext(beowdjuno || beowdnal)) %% 40) * interval '1 minute'
+where member_mid = '%s' and beowdjuno in (%s)
+  and abs(hashtext(beowdjuno || beowdnal || 'early')) %% 11 = 0;""" % (mid, staff))
 
 
 def main():
