@@ -37,6 +37,8 @@ const QString kAmountFormat = QStringLiteral("###,###,###,###");
 const QString kNothingToDo = QStringLiteral("작업할 내용이 없습니다.");
 const QString kSaved = QStringLiteral(" 저장작업이 완료되었습니다. ");
 const int kMonthColumn = 4;
+// Wide enough for a site's figures in the tens of billions ("16,370,562,708").
+const int kAmountWidth = 104;
 
 const QStringList kKeys = {QStringLiteral("member_mid"), QStringLiteral("npscode"),
                            QStringLiteral("npdate"), QStringLiteral("npbcode"),
@@ -65,14 +67,14 @@ TfrmGmNoimPlan::TfrmGmNoimPlan(WorkContext &context, QWidget *parent)
     lines.keys = kKeys;
     lines.columns = {LedgerColumn("name1", "공종명", 90, true),
                      LedgerColumn("name2", "세부공종", 115, true),
-                     LedgerColumn("neekumk", "실행금액", 90, true),
-                     LedgerColumn("prekumk", "전월누계집행", 90, true),
-                     LedgerColumn("ndkumk", "월 투입", 76, true),
-                     LedgerColumn("calcsum", "누계", 90, true),
-                     LedgerColumn("calcexejan", "실행잔액", 90, true),
-                     LedgerColumn("npkumk", "예상투입비", 76),
-                     LedgerColumn("calctotalnpkumk", "총예상투입", 90, true),
-                     LedgerColumn("calctotalkumk", "실행-총투입", 90, true),
+                     LedgerColumn("neekumk", "실행금액", kAmountWidth, true),
+                     LedgerColumn("prekumk", "전월누계집행", kAmountWidth, true),
+                     LedgerColumn("ndkumk", "월 투입", kAmountWidth, true),
+                     LedgerColumn("calcsum", "누계", kAmountWidth, true),
+                     LedgerColumn("calcexejan", "실행잔액", kAmountWidth, true),
+                     LedgerColumn("npkumk", "예상투입비", kAmountWidth),
+                     LedgerColumn("calctotalnpkumk", "총예상투입", kAmountWidth, true),
+                     LedgerColumn("calctotalkumk", "실행-총투입", kAmountWidth, true),
                      LedgerColumn("npbigo", "비고", 56)};
     for (const char *f : {"neekumk", "neakumk", "prekumk", "ndkumk", "npkumk", "calcsum",
                           "calcexejan", "calctotalnpkumk", "calctotalkumk"})

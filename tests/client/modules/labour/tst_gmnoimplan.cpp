@@ -22,6 +22,7 @@
 #include <QToolButton>
 #include <QFile>
 #include <QFocusEvent>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProcess>
@@ -82,6 +83,7 @@ private slots:
     void workbookWithTotalAndMemoRows();
     void viewOnlyUserChangesNothing();
     void siteUserGetsTheOwnSite();
+    void titlesAndFiguresAreShownWhole();
 
 private:
     TfrmGmNoimPlan *open(const QString &user = QStringLiteral("PARKJS"), int year = 2026,
@@ -367,6 +369,31 @@ void TestGmNoimPlan::siteUserGetsTheOwnSite()
     QVERIFY(!w->site->sbSite->isEnabled());
     QVERIFY(w->cdsGmNoimPlan->isActive());
     QVERIFY(w->cdsGmNoimPlan->recordCount() > 0);
+}
+
+void TestGmNoimPlan::titlesAndFiguresAreShownWhole()
+{
+    TfrmGmNoimPlan *w = open();
+    QVERIFY(w);
+    RecordSetGrid *grid = w->dgrdGmNoimPlan;
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const QFontMetrics cells(grid->font());
+    for (int column : grid->visibleColumnsInScreenOrder()) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(titles.horizontalAdvance(title) < grid->columnWidth(column), qPrintable(title));
+        for (int r = 0; r < w->cdsGmNoimPlan->recordCount(); ++r) {
+            const QString text = grid->model()->index(r, column).data().toString();
+            QVERIFY2(cells.horizontalAdvance(text) + 4 <= grid->columnWidth(column),
+                     qPrintable(text));
+        }
+    }
+    QCoreApplication::processEvents(); // the layout of the totals settles
+    for (QLineEdit *total : {w->aggee, w->aggpre, w->aggndkumk, w->aggsum, w->aggexejan,
+                             w->aggnpkumk, w->aggtotal1, w->aggtotal2})
+        QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) < total->width(),
+                 qPrintable(total->text()));
+    if (!qEnvironmentVariableIsEmpty("QX_WINDOW_PNG"))
+        w->grab().save(qEnvironmentVariable("QX_WINDOW_PNG"));
 }
 
 QTEST_MAIN(TestGmNoimPlan)
