@@ -14,6 +14,7 @@
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -50,6 +51,9 @@ private slots:
     void aggregationLeavesASiteWithoutBasisAlone();
     void viewOnlyUserChangesNothing();
     void siteUserIsKeptOut();
+
+    void titlesAndFiguresAreShownWhole();
+    void keysNeverAddOrRemoveLines();
 
 private:
     TfrmGmAgr *open(const QString &user = QStringLiteral("PARKJS"), bool chooseSite = true);
@@ -289,6 +293,49 @@ void TestGmAgr::siteUserIsKeptOut()
     QVERIFY(!w->cdstGmAgr->isActive());
     QCOMPARE(scalar("select md5(string_agg(t::text, ';' order by t::text)) from gmconexed t"),
              before);
+}
+
+void TestGmAgr::titlesAndFiguresAreShownWhole()
+{
+    TfrmGmAgr *w = open();
+    QVERIFY(w);
+    RecordSetGrid *grid = w->dgrdGmAgr;
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const QFontMetrics cells(grid->font());
+    for (int column : grid->visibleColumnsInScreenOrder()) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(titles.horizontalAdvance(title) < grid->columnWidth(column), qPrintable(title));
+        for (int r = 0; r < w->cdstGmAgr->recordCount(); ++r) {
+            const QString text = grid->model()->index(r, column).data().toString();
+            QVERIFY2(cells.horizontalAdvance(text) + 4 <= grid->columnWidth(column),
+                     qPrintable(text));
+        }
+    }
+    QCoreApplication::processEvents(); // the layout of the totals settles
+    for (QLineEdit *total : {w->aggcdconkumko, w->aggcdexekumko})
+        QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) < total->width(),
+                 qPrintable(total->text()));
+    if (!qEnvironmentVariableIsEmpty("QX_WINDOW_PNG"))
+        w->grab().save(qEnvironmentVariable("QX_WINDOW_PNG"));
+}
+
+void TestGmAgr::keysNeverAddOrRemoveLines()
+{
+    TfrmGmAgr *w = open();
+    QVERIFY(w);
+    RecordSetGrid *grid = w->dgrdGmAgr;
+    data::RecordSet *rs = w->cdstGmAgr;
+    const int rows = rs->recordCount();
+    QVERIFY(rows > 0);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->visibleColumnsInScreenOrder().first()));
+    {
+        PromptScript prompts; // neither key asks anything: the lines are the window's
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(rs->recordCount(), rows);
+    QCOMPARE(rs->state(), data::RecordSet::State::Browse);
 }
 
 QTEST_MAIN(TestGmAgr)

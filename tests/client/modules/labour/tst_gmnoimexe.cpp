@@ -14,6 +14,7 @@
 #include "WindowRegistry.h"
 
 #include <QCheckBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QToolButton>
 #include <QLineEdit>
@@ -49,6 +50,9 @@ private slots:
     void nothingTickedOnlyReads();
     void viewOnlyUserChangesNothing();
     void siteUserGetsTheOwnSite();
+
+    void titlesAndFiguresAreShownWhole();
+    void keysNeverAddOrRemoveLines();
 
 private:
     TfrmGmNoimExe *open(const QString &user = QStringLiteral("PARKJS"), bool chooseSite = true);
@@ -303,6 +307,49 @@ void TestGmNoimExe::siteUserGetsTheOwnSite()
     QCOMPARE(scalar("select count(*) from gmnoimexe where nescode = " + kSiteSql +
                     " and neekumk = 123456"),
              std::string("1"));
+}
+
+void TestGmNoimExe::titlesAndFiguresAreShownWhole()
+{
+    TfrmGmNoimExe *w = open();
+    QVERIFY(w);
+    RecordSetGrid *grid = w->dgrdGmNoimExe;
+    const QFontMetrics titles(grid->horizontalHeader()->font());
+    const QFontMetrics cells(grid->font());
+    for (int column : grid->visibleColumnsInScreenOrder()) {
+        const QString title = grid->model()->headerData(column, Qt::Horizontal).toString();
+        QVERIFY2(titles.horizontalAdvance(title) < grid->columnWidth(column), qPrintable(title));
+        for (int r = 0; r < w->cdsGmNoimExe->recordCount(); ++r) {
+            const QString text = grid->model()->index(r, column).data().toString();
+            QVERIFY2(cells.horizontalAdvance(text) + 4 <= grid->columnWidth(column),
+                     qPrintable(text));
+        }
+    }
+    QCoreApplication::processEvents(); // the layout of the totals settles
+    for (QLineEdit *total : {w->aggsumee, w->aggsumea})
+        QVERIFY2(total->fontMetrics().horizontalAdvance(total->text()) < total->width(),
+                 qPrintable(total->text()));
+    if (!qEnvironmentVariableIsEmpty("QX_WINDOW_PNG"))
+        w->grab().save(qEnvironmentVariable("QX_WINDOW_PNG"));
+}
+
+void TestGmNoimExe::keysNeverAddOrRemoveLines()
+{
+    TfrmGmNoimExe *w = open();
+    QVERIFY(w);
+    RecordSetGrid *grid = w->dgrdGmNoimExe;
+    data::RecordSet *rs = w->cdsGmNoimExe;
+    const int rows = rs->recordCount();
+    QVERIFY(rows > 0);
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->visibleColumnsInScreenOrder().first()));
+    {
+        PromptScript prompts; // neither key asks anything: the lines are the window's
+        QTest::keyClick(grid, Qt::Key_Insert);
+        QTest::keyClick(grid, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(rs->recordCount(), rows);
+    QCOMPARE(rs->state(), data::RecordSet::State::Browse);
 }
 
 QTEST_MAIN(TestGmNoimExe)
