@@ -1,6 +1,7 @@
 #include "BudgetWindows.h"
 
 #include "TfrmBaseGiSubC.h"
+#include "TfrmGmAgr.h"
 #include "TfrmGmAgrChg.h"
 #include "TfrmGmDemExe.h"
 #include "WindowRegistry.h"
@@ -12,6 +13,7 @@ void registerBudgetWindows(qx::WindowRegistry &registry)
     registry.add<TfrmBaseGiSubC>(QStringLiteral("TfrmBaseGiSubC"));
     registry.add<TfrmGmDemExe>(QStringLiteral("TfrmGmDemExe"));
     registry.add<TfrmGmAgrChg>(QStringLiteral("TfrmGmAgrChg"));
+    registry.add<TfrmGmAgr>(QStringLiteral("TfrmGmAgr"));
 }
 
 } // namespace qx::modules

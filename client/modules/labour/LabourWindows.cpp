@@ -5,6 +5,8 @@
 #include "TfrmGmExeInput.h"
 #include "TfrmGmJunGian.h"
 #include "TfrmGmNmGian.h"
+#include "TfrmGmNoimExe.h"
+#include "TfrmGmNoimPlan.h"
 #include "WindowRegistry.h"
 #include "labour/GMQ44010.h"
 #include "labour/GMQ45010.h"
@@ -19,6 +21,8 @@ void registerLabourWindows(qx::WindowRegistry &registry)
     registry.add<TfrmGmExeInput>(QStringLiteral("TfrmGmExeInput"));
     registry.add<TfrmGmNmGian>(QStringLiteral("TfrmGmNmGian"));
     registry.add<TfrmGmBeList>(QStringLiteral("TfrmGmBeList"));
+    registry.add<TfrmGmNoimExe>(QStringLiteral("TfrmGmNoimExe"));
+    registry.add<TfrmGmNoimPlan>(QStringLiteral("TfrmGmNoimPlan"));
     // The layouts come with their windows until the report library lists them itself.
     reports::registerLabourReports(reports::ReportRegistry::instance());
     auto &layouts = reports::ReportRegistry::instance();

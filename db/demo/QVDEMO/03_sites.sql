@@ -664,7 +664,8 @@ insert into gmnoimexe (member_mid, nescode, nebcode, neccode, neekumk, neakumk, 
   ('QVDEMO', 'S26003', 'A00100', 'T008', 73543680, 68096000, null, null),
   ('QVDEMO', 'S26003', 'A00100', 'T009', 94832640, 87808000, null, null),
   ('QVDEMO', 'S26003', 'A00100', 'T010', 73165680, 67746000, null, null),
-  ('QVDEMO', 'S26003', 'A00100', 'T011', 66193416, 61290200, null, null);
+  ('QVDEMO', 'S26003', 'A00100', 'T011', 66193416, 61290200, null, null),
+  ('QVDEMO', 'S25095', 'A00100', 'T001', 0, 0, '공종에서 제외됨', null);
 insert into gmjangagr (jamid, jascode, jagubn, jaccode, jagong, jakumk, jakumk1, jabigo) values
   ('QVDEMO', 'S25101', '1', 'E001', '타워크레인 임대', 864000000, 0, null),
   ('QVDEMO', 'S25101', '1', 'E003', '지게차 임대', 100800000, 0, null),

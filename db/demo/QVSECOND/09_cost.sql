@@ -239,11 +239,11 @@ insert into gmnoimdem (member_mid, ndscode, nddate, ndbcode, ndccode, ndkumk, nd
   ('QVSECOND', 'C26002', '20261201', 'C00100', '#', 1950650, null, null);
 insert into gmnoimmeno (member_mid, nmdate, nmscode, nmrate, nmmemo1) values
   ('QVSECOND', '20261001', 'C26001', 50.3, null),
-  ('QVSECOND', '20261101', 'C26001', 59.5, null),
-  ('QVSECOND', '20261201', 'C26001', 68.7, null),
+  ('QVSECOND', '20261101', 'C26001', 59.5, '잔여 공정: 마감공사 및 부대토목. 골조팀 철수 완료, 마감팀 인원 단계적 축소 예정.'),
+  ('QVSECOND', '20261201', 'C26001', 68.7, '설계변경분(조경, 외부 포장) 반영 전 금액임. 변경계약 체결 후 재산정.'),
   ('QVSECOND', '20261001', 'C26002', 18.9, null),
-  ('QVSECOND', '20261101', 'C26002', 25.8, null),
-  ('QVSECOND', '20261201', 'C26002', 33.7, null);
+  ('QVSECOND', '20261101', 'C26002', 25.8, '동절기 공사 중지 기간 감안하여 잔여 투입 산정.'),
+  ('QVSECOND', '20261201', 'C26002', 33.7, '잔여 공정: 마감공사 및 부대토목. 골조팀 철수 완료, 마감팀 인원 단계적 축소 예정.');
 insert into gmnoimplan (member_mid, npscode, npdate, npbcode, npccode, npkumk, npbigo) values
   ('QVSECOND', 'C26001', '20261201', 'A00200', '#', 286000000, null),
   ('QVSECOND', 'C26001', '20261201', 'A00300', '#', 149100000, null),

@@ -782,6 +782,49 @@ class Member:
 
 
 # ---------------------------------------------------------------------------------------------
+# Labour execution basis and remaining input plan: a team that left a site (a grey row of the
+# basis, with zero cover-sheet lines of open months for the clean-up to remove) and the memos of
+# the plan's last months.
+def departed_team(mb):
+    """The first site with a team of the member that does not work on it, and that team."""
+    for s in mb.sites:
+        for c, _n, _o in TEAMS:
+            if c not in s["teams"]:
+                return s, c
+    return None, None
+
+
+def add_departed_team(mb, nexe):
+    s, team = departed_team(mb)
+    if s:
+        nexe.append(dict(member_mid=mb.mid, nescode=s["scode"], nebcode="A00100", neccode=team,
+                         neekumk=0, neakumk=0, nebigo="공종에서 제외됨", nebigo1=None))
+
+
+def add_departed_claims(mb, noim):
+    s, team = departed_team(mb)
+    if not s:
+        return
+    open_months = [m for m in mb.months if m not in mb.cfg["closed_months"]][:2]
+    for m in open_months:
+        noim.append(dict(member_mid=mb.mid, ndscode=s["scode"], nddate=mkey(m), ndbcode="A00100",
+                         ndccode=team, ndkumk=0, ndbigo=None, ndbigo1=None))
+
+
+PLAN_MEMOS = [
+    "잔여 공정: 마감공사 및 부대토목. 골조팀 철수 완료, 마감팀 인원 단계적 축소 예정.",
+    "설계변경분(조경, 외부 포장) 반영 전 금액임. 변경계약 체결 후 재산정.",
+    "동절기 공사 중지 기간 감안하여 잔여 투입 산정.",
+]
+
+
+def add_plan_memos(mb, meno):
+    last = [mkey(m) for m in mb.months[-2:]]
+    for i, row in enumerate(r for r in meno if r["nmdate"] in last):
+        row["nmmemo1"] = PLAN_MEMOS[i % len(PLAN_MEMOS)]
+
+
+# ---------------------------------------------------------------------------------------------
 # Writing the SQL
 
 
@@ -1045,6 +1088,7 @@ def tenant_files(mb):
                              neakumk=sum(int(ln["qty"] * ln["upr"]) for ln in lines),
                              nebigo=None, nebigo1=None))
         assert labour > 0
+    add_departed_team(mb, nexe)
     f.insert("gmnoimexe", nexe)
     f.insert("gmjangagr", [dict(jamid=mid, jascode=s["scode"], jagubn=j["kind"], jaccode=j["code"],
                                 jagong=j["work"], jakumk=j["total"], jakumk1=0, jabigo=None)
@@ -1367,6 +1411,8 @@ where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
     f.insert("gminpd", inpd)
     f.insert("gminpmemo", memo)
     f.insert("gmnmsafedem", safe)
+    add_departed_claims(mb, noim)
+    add_plan_memos(mb, meno)
     f.insert("gmnoimdem", noim)
     f.insert("gmnoimmeno", meno)
     # Remaining input plan of the last month: what the execution basis leaves after the claims.

@@ -1,5 +1,6 @@
 #include "GMQ46010.h"
 
+#include "GMQ22010.h"
 #include "ReportFormat.h"
 
 namespace qx::reports {
@@ -135,6 +136,7 @@ ReportLayout TfrmGMQ46010::create(const ReportArguments &arguments)
 void registerLabourReports(ReportRegistry &registry)
 {
     registry.add(TfrmGMQ46010::code, TfrmGMQ46010::className, &TfrmGMQ46010::create);
+    registerGMQ22010(registry);
 }
 
 } // namespace qx::reports
