@@ -1,5 +1,7 @@
 #include "GMQ46010.h"
 
+#include "GMQ21010.h"
+
 #include "ReportFormat.h"
 
 namespace qx::reports {
@@ -135,6 +137,7 @@ ReportLayout TfrmGMQ46010::create(const ReportArguments &arguments)
 void registerLabourReports(ReportRegistry &registry)
 {
     registry.add(TfrmGMQ46010::code, TfrmGMQ46010::className, &TfrmGMQ46010::create);
+    registry.add(TfrmGMQ21010::code, TfrmGMQ21010::className, &TfrmGMQ21010::create);
 }
 
 } // namespace qx::reports
