@@ -242,10 +242,12 @@ void TestGmNoimDem::aggregationAgreesWithTheLedgers()
     };
     int nonZero = 0;
     for (const Case &c : cases) {
-        const std::string expected = scalar(c.source);
+        // The same figure, whatever scale the source's columns have.
+        const std::string expected = scalar("select trim_scale((" + c.source + ")::numeric)");
         const std::string claims = claimsOfKind(c.kind, c.extra);
         QVERIFY2(!claims.empty(), c.what);
-        QCOMPARE(claims + " " + c.what, expected + " " + c.what);
+        QCOMPARE(QString::fromStdString(claims + " " + c.what),
+                 QString::fromStdString(expected + " " + c.what));
         nonZero += expected != "0";
     }
     QVERIFY(nonZero >= 9); // the demo month gives most kinds something to sum
@@ -266,7 +268,7 @@ void TestGmNoimDem::aggregationAgreesWithTheLedgers()
         "e.beccode) t where t.beccode in (select ndccode from gmnoimdem where ndscode" + site +
         " and nddate = '" + kMonth + "')");
     QVERIFY(!billed.empty());
-    QCOMPARE(teams, billed);
+    QCOMPARE(QString::fromStdString(teams), QString::fromStdString(billed));
 
     // The screen shows what the database holds, and its totals follow.
     QVERIFY(w->cdsGmNoimDem1->locate(QStringLiteral("ndbcode;ndccode"),
