@@ -9,11 +9,13 @@
 #include "ModuleShell.h"
 #include "PageModel.h"
 #include "PeriodSelector.h"
+#include "PrintPanel.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "ReportEngine.h"
 #include "ReportRegistry.h"
+#include "ShowReport.h"
 #include "SiteSelector.h"
 #include "TfrmGmNoimDem.h"
 #include "WindowRegistry.h"
@@ -22,7 +24,10 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -61,6 +66,7 @@ private slots:
     void monthLockBindsSiteUsersOnly();
     void viewOnlyUserReadsWithoutMakingLines();
     void printedRowsCarryTheTotals();
+    void printPanelPreviewsToPdf();
     void workbookOfThePrintQuery();
 
 private:
@@ -476,6 +482,42 @@ void TestGmNoimDem::printedRowsCarryTheTotals()
     QVERIFY(printed.contains(QStringLiteral("실행 합계")));
     QVERIFY(printed.contains(QStringLiteral("실집행금액")));
     QCOMPARE(printed.size(), rows.recordCount());
+}
+
+void TestGmNoimDem::printPanelPreviewsToPdf()
+{
+    TfrmGmNoimDem *w = open(QStringLiteral("PARKJS"), QStringLiteral("S26001"), 2026, 11);
+    QVERIFY(w);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("gmq21010.pdf"));
+    reports::ShowReportOptions options;
+    options.output = reports::ReportOutput::Pdf;
+    options.pdfPath = path;
+    w->print->setShowOptions(options);
+    w->btnPrt->click();
+    QVERIFY(!w->pnlPrint->isHidden());
+    QCOMPARE(w->pnlPrint->reportTitle(), QStringLiteral("2026년 11월 노임청구"));
+    QCOMPARE(scalar("select count(*) || '/' || max(potitle) from prtopt where pogubn = '61' and "
+                    "popcode = '21010'"),
+             std::string("1/노임청구"));
+    w->pnlPrint->BitBtn8->click();
+    QVERIFY(w->pnlPrint->isHidden());
+    QVERIFY(QFile::exists(path));
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    p.waitForFinished(60000);
+    static const QRegularExpression other(QStringLiteral("[^\\p{L}\\p{N}]"));
+    const QString text = QString::fromUtf8(p.readAllStandardOutput()).remove(other);
+    for (QString expected : {QStringLiteral("2026년 11월 노임청구"), QStringLiteral("현장명"),
+                             QStringLiteral("공사기간"), QStringLiteral("전회기성누계"),
+                             QStringLiteral("(1+2-3)"), QStringLiteral("실집행금액"),
+                             QStringLiteral("총합계금액")})
+        QVERIFY2(text.contains(expected.remove(other)), qPrintable(expected + " in " + text));
+    if (!qEnvironmentVariableIsEmpty("QX_REPORT_PNG"))
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), path,
+                           qEnvironmentVariable("QX_REPORT_PNG")});
 }
 
 void TestGmNoimDem::workbookOfThePrintQuery()
