@@ -14,6 +14,9 @@
 #include "SiteSelector.h"
 
 #include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,27 +198,36 @@ TfrmGmNoimDem::TfrmGmNoimDem(WorkContext &context, QWidget *parent)
     setWindowTitle(QStringLiteral("노임서류 갑지"));
     setLock(QStringLiteral("GMNOIMDEM"));
 
-    auto amountBox = [this](const QString &name, const QString &caption) {
-        addFilterLabel(caption);
-        auto *box = new QLineEdit;
+    // The site's figures on a row of their own under the filter, so that the site's name and
+    // every amount are shown whole.
+    auto *pnlAmounts = new QFrame(this);
+    pnlAmounts->setObjectName(QStringLiteral("pnlAmounts"));
+    auto *amounts = new QHBoxLayout(pnlAmounts);
+    amounts->setContentsMargins(0, 0, 0, 0);
+    const int wide = fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) + 16;
+    auto amountBox = [&](const QString &name, const QString &caption) {
+        amounts->addWidget(new QLabel(caption, pnlAmounts));
+        auto *box = new QLineEdit(pnlAmounts);
         box->setObjectName(name);
         box->setReadOnly(true);
         box->setAlignment(Qt::AlignRight);
-        box->setMinimumWidth(
-            box->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) + 16);
-        addFilter(box);
+        box->setMinimumWidth(wide);
+        amounts->addWidget(box);
         return box;
     };
     edtSakumk = amountBox(QStringLiteral("edtSakumk"), QStringLiteral("계약금액"));
     edtAggee = amountBox(QStringLiteral("edtAggee"), QStringLiteral("실행금액"));
     edtAggsum = amountBox(QStringLiteral("edtAggsum"), QStringLiteral("투입금액"));
     edtExeJan = amountBox(QStringLiteral("edtExeJan"), QStringLiteral("집행잔액"));
-    addFilterLabel(QStringLiteral("실공정율"));
-    edtRate = new QLineEdit;
+    amounts->addWidget(new QLabel(QStringLiteral("실공정율"), pnlAmounts));
+    edtRate = new QLineEdit(pnlAmounts);
     edtRate->setObjectName(QStringLiteral("edtRate"));
     edtRate->setAlignment(Qt::AlignRight);
-    edtRate->setMaximumWidth(80);
-    addFilter(edtRate);
+    edtRate->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("-9,999.999")) + 16);
+    amounts->addWidget(edtRate);
+    amounts->addStretch();
+    if (auto *column = qobject_cast<QVBoxLayout *>(layout()))
+        column->insertWidget(column->indexOf(pnlTop) + 1, pnlAmounts);
     bindEditable([this](bool editable) { edtRate->setReadOnly(!editable); });
     connect(edtRate, &QLineEdit::editingFinished, this, [this] { guarded([this] { postRate(); }); });
 
@@ -308,12 +320,14 @@ TfrmGmNoimDem::TfrmGmNoimDem(WorkContext &context, QWidget *parent)
             dgrdFoot->setItem(r, c, item);
         }
     }
-    const int wide = fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) + 16;
     dgrdFoot->setColumnWidth(0, fontMetrics().horizontalAdvance(captions.at(3)) + 24);
     for (int c = 1; c < 6; ++c)
         dgrdFoot->setColumnWidth(c, wide);
-    dgrdFoot->setFixedHeight(dgrdFoot->horizontalHeader()->sizeHint().height() +
-                             5 * dgrdFoot->verticalHeader()->defaultSectionSize() + 4);
+    const int rowHeight = fontMetrics().height() + 6;
+    dgrdFoot->verticalHeader()->setDefaultSectionSize(rowHeight);
+    dgrdFoot->verticalHeader()->setMinimumSectionSize(rowHeight);
+    dgrdFoot->setFixedHeight(dgrdFoot->horizontalHeader()->sizeHint().height() + 5 * rowHeight +
+                             2 * dgrdFoot->frameWidth() + 2);
     addBelowGrid(dgrdFoot);
 
     cdsGmNoimMemo = new RecordSet(QStringLiteral("cdsGmNoimMemo"), this);

@@ -464,6 +464,10 @@ void TestGmNoimDem::printedRowsCarryTheTotals()
                                   "(1+2-3) " + (s0.sum + s1.sum - s2.sum).toPlainString()}));
     QCOMPARE(w->dgrdFoot->item(4, 5)->text(),
              FormatMask(s0.sum + s1.sum - s2.sum, u"###,###,###,###"));
+    if (!qEnvironmentVariableIsEmpty("QX_WINDOW_PNG")) {
+        w->window()->resize(1400, 800);
+        w->grab().save(qEnvironmentVariable("QX_WINDOW_PNG"));
+    }
 
     const reports::ReportLayout layout =
         reports::ReportRegistry::instance().create("GMQ21010", context.arguments());
