@@ -5,13 +5,15 @@
 #include "TfrmGmExeInput.h"
 #include "TfrmGmJunGian.h"
 #include "TfrmGmNmGian.h"
+#include "TfrmGmNoimDem.h"
 #include "TfrmGmNoimExe.h"
 #include "TfrmGmNoimPlan.h"
 #include "WindowRegistry.h"
+#include "labour/GMQ21010.h"
 #include "labour/GMQ44010.h"
 #include "labour/GMQ45010.h"
-#include "labour/GMQ47010.h"
 #include "labour/GMQ46010.h"
+#include "labour/GMQ47010.h"
 
 namespace qx::modules {
 
@@ -23,6 +25,7 @@ void registerLabourWindows(qx::WindowRegistry &registry)
     registry.add<TfrmGmBeList>(QStringLiteral("TfrmGmBeList"));
     registry.add<TfrmGmNoimExe>(QStringLiteral("TfrmGmNoimExe"));
     registry.add<TfrmGmNoimPlan>(QStringLiteral("TfrmGmNoimPlan"));
+    registry.add<TfrmGmNoimDem>(QStringLiteral("TfrmGmNoimDem"));
     // The layouts come with their windows until the report library lists them itself.
     reports::registerLabourReports(reports::ReportRegistry::instance());
     auto &layouts = reports::ReportRegistry::instance();

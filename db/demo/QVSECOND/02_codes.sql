@@ -24,7 +24,7 @@ insert into gmitemncb (member_mid, incbcode, incbname, incacode, incbgubn1) valu
   ('QVSECOND', 'A00800', '코아장비비', '01', '06'),
   ('QVSECOND', 'A00900', '렌탈장비비', '01', '07'),
   ('QVSECOND', 'A01000', '전도금(현장)', '01', '08'),
-  ('QVSECOND', 'A01100', '부가세 세부', '01', '11'),
+  ('QVSECOND', 'A01100', '부가세 세부', '03', '11'),
   ('QVSECOND', 'B00100', '전도금(본사)', '03', '12'),
   ('QVSECOND', 'B00200', '식대(법인카드)', '03', '22'),
   ('QVSECOND', 'C00100', '보험+세액', '04', '21'),

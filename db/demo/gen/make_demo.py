@@ -180,7 +180,8 @@ NCB = [  # code, name, class, kind
     ("A00500", "식대(소장)", "02", "03"), ("A00600", "식대(공무)", "02", "04"),
     ("A00700", "식대(기타)", "02", "05"), ("A00800", "코아장비비", "01", "06"),
     ("A00900", "렌탈장비비", "01", "07"), ("A01000", "전도금(현장)", "01", "08"),
-    ("A01100", "부가세 세부", "01", "11"), ("B00100", "전도금(본사)", "03", "12"),
+    # The VAT lines of the head-office accounts of a site are claimed by head office.
+    ("A01100", "부가세 세부", "03", "11"), ("B00100", "전도금(본사)", "03", "12"),
     ("B00200", "식대(법인카드)", "03", "22"), ("C00100", "보험+세액", "04", "21"),
     ("C00200", "전도금(정산)", "04", "23"),
 ]
@@ -444,6 +445,7 @@ class Member:
         self.make_subcontract()
         self.make_materials()
         self.make_equipment()
+        self.make_head_office_fund()
 
     def active_months(self, site):
         """The months of the demo year within the site's period (ledgers exist for these)."""
@@ -694,6 +696,26 @@ class Member:
                     self.advance.append(x)
             s["cash"] = balance
 
+    def make_head_office_fund(self):
+        """What head office pays for a site out of its advance fund with the company card (its
+        support costs and the VAT it settles), at the end of each month's cash book: it is the
+        "전도금(본사)" line of the labour cover sheet. Drawn from a generator of its own so that
+        the rest of the demo stays as it was."""
+        rng = random.Random(self.cfg["seed"] + 601)
+        for s in self.sites:
+            for m in self.active_months(s):
+                month = [x for x in self.advance if x["site"] == s["scode"] and x["date"][:6] == ym(m)]
+                if not month:
+                    continue
+                last = max(month, key=lambda x: x["seq"])
+                for acc, text, (lo, hi) in (("602", "본사 지원경비(안전점검)", (150000, 600000)),
+                                            ("601", "본사분 부가세 정산", (80000, 300000))):
+                    self.advance.append(dict(d=last["d"], acc=acc, text=text,
+                                             out=rng.randrange(lo, hi, 1000), proof="1", kind="2",
+                                             sang="본사 관리팀", user=s["manager"],
+                                             seq=last["seq"] + (1 if acc == "602" else 2),
+                                             date=last["date"], site=s["scode"]))
+
     def make_subcontract(self):
         """Monthly progress billing of each contract line along its work type's phase, and the
         teams' execution (what they were paid) from the payroll, meals and lodgings."""
@@ -840,6 +862,35 @@ def base_file(members, hashes):
     f.insert("member", rows)
     f.insert("member_secret", secrets)
     return [f]
+
+
+def cover_sheet_head_office(mb, s, m, lines, jd):
+    """The labour cover sheet's equipment and head-office lines of a site and month, as the
+    sheet's aggregation and its equipment rule fill them: core equipment (the tower crane) and
+    rental equipment with their VAT on the site's head-office VAT accounts, the meal and lodging
+    VAT, the head office's share of the advance fund and the meals paid with the company card."""
+    scode, key = s["scode"], mkey(m)
+    claims = [r for r in jd if r["jdscode"] == scode and r["jdddate"] == key and r["jdgubn"] == "1"]
+    core = sum(r["jddemkumk"] for r in claims if r["jdccode"] == "E001")
+    rental = sum(r["jddemkumk"] for r in claims if r["jdccode"] != "E001")
+    lines[("A00800", "#")] = core
+    lines[("A00900", "#")] = rental
+    masts = [x for x in mb.meal_mast if x["emscode"] == scode and x["emdate"] == key]
+    rooms = [rm for rm in mb.room_month if rm["site"] is s and rm["m"] == m]
+    vat = {"101": sum(x["emvat"] + sum(x["emvat%d%d" % (r, c)] for r in (1, 2, 3) for c in (1, 2, 3, 4))
+                      for x in masts),
+           "102": int(core * 0.1), "103": int(rental * 0.1),
+           "104": sum(rm["rvat3"] for rm in rooms), "105": 0}
+    for code, _n, _g, _v in NCV:
+        lines[("A01100", code)] = vat[code]
+    head = {x["acc"] for x in mb.advance if x["acc"] in ("601", "602")}
+    lines[("B00100", "#")] = sum(x["out"] for x in mb.advance if x["site"] == scode and
+                                 x["date"][:6] == ym(m) and x["acc"] in head)
+    lines[("B00200", "#")] = sum(x["emkumk12"] + x["emkumk22"] + x["emkumk32"] for x in masts)
+    # The site's own advance fund leaves out what head office paid; the settlement counts all.
+    lines[("A01000", "#")] = lines.get(("A01000", "#"), 0) - lines[("B00100", "#")]
+    lines[("C00200", "#")] = sum(x["out"] for x in mb.advance if x["site"] == scode and
+                                 x["date"][:6] == ym(m))
 
 
 def tenant_files(mb):
@@ -1368,6 +1419,7 @@ where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
                         lines[(code, "#")] = 0
             for team in s["teams"]:
                 lines.setdefault(("A00100", team), 0)
+            cover_sheet_head_office(mb, s, m, lines, jd)
             for (code, sub), amount in sorted(lines.items()):
                 noim.append(dict(member_mid=mid, ndscode=s["scode"], nddate=mkey(m), ndbcode=code,
                                  ndccode=sub, ndkumk=amount, ndbigo=None, ndbigo1=None))

@@ -1,6 +1,8 @@
 #include "GMQ46010.h"
 
+#include "GMQ21010.h"
 #include "GMQ22010.h"
+
 #include "ReportFormat.h"
 
 namespace qx::reports {
@@ -137,6 +139,7 @@ void registerLabourReports(ReportRegistry &registry)
 {
     registry.add(TfrmGMQ46010::code, TfrmGMQ46010::className, &TfrmGMQ46010::create);
     registerGMQ22010(registry);
+    registry.add(TfrmGMQ21010::code, TfrmGMQ21010::className, &TfrmGMQ21010::create);
 }
 
 } // namespace qx::reports
