@@ -30,7 +30,7 @@ bool RowError::isDuplicateKey() const
 
 QString RowError::text() const
 {
-    return ServerText(message, detail);
+    return ServerText(message, detail, sqlstate);
 }
 
 const ApplyRowResult *ApplyResult::firstFailure() const
