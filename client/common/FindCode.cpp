@@ -221,7 +221,8 @@ std::optional<QVariantHash> CodeLookup::choose() const
         QVariantHash row;
         const data::Record record = dialog.cdstOne->currentRecord();
         for (const QString &field : dialog.cdstOne->fieldNames())
-            row.insert(field, record.value(field));
+            row.insert(field, dialog.isMasked(field) ? QVariant(dialog.shownValue(field))
+                                                     : record.value(field));
         chosen = row;
     }
     dialog.cdstOne->close();

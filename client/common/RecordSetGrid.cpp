@@ -13,6 +13,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
+#include <QStyle>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -297,6 +298,14 @@ void RecordSetGrid::setRecordSet(data::RecordSet *recordSet)
     connect(m_model, &data::RecordSetModel::editRefused, this, &RecordSetGrid::onRefused);
     // The header forgets hidden and moved sections when the record set is read again.
     connect(m_model, &QAbstractItemModel::modelReset, this, &RecordSetGrid::applyLayout);
+    // A figure is never shown cut: its column grows to the widest figure, on every read and
+    // every change of a row.
+    connect(m_model, &QAbstractItemModel::dataChanged, this,
+            [this](const QModelIndex &from, const QModelIndex &to) {
+                fitFigures(from.row(), to.row());
+            });
+    connect(m_model, &QAbstractItemModel::rowsInserted, this,
+            [this](const QModelIndex &, int first, int last) { fitFigures(first, last); });
     applyLayout();
 }
 
@@ -414,6 +423,24 @@ int RecordSetGrid::widthForColumns() const
            verticalScrollBar()->sizeHint().width();
 }
 
+QSize RecordSetGrid::sizeHint() const
+{
+    QSize hint = TMultiLineGrid::sizeHint();
+    int width = 0;
+    if (hasOwnColumns()) {
+        width = widthForColumns();
+    } else if (model()) {
+        for (int c : visibleColumnsInScreenOrder())
+            width += horizontalHeader()->sectionSize(c);
+        width += verticalHeader()->width() + 2 * frameWidth() +
+                 verticalScrollBar()->sizeHint().width();
+    }
+    const int height = horizontalHeader()->sizeHint().height() +
+                       m_rowsHint * verticalHeader()->defaultSectionSize() + 2 * frameWidth() +
+                       horizontalScrollBar()->sizeHint().height();
+    return hint.expandedTo(QSize(width, height));
+}
+
 QList<int> RecordSetGrid::visibleColumnsInScreenOrder() const
 {
     QList<int> out;
@@ -460,6 +487,39 @@ void RecordSetGrid::applyLayout()
         }
     }
     m_applying = false;
+    fitFigures(0, m_model->rowCount() - 1);
+}
+
+int RecordSetGrid::figureWidth(const QString &text) const
+{
+    // The cell's own margins on either side, and a little air, as the cell draws its text.
+    return fontMetrics().horizontalAdvance(text) + 2 * style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 8;
+}
+
+void RecordSetGrid::fitFigures(int firstRow, int lastRow)
+{
+    if (!m_model || !m_recordSet)
+        return;
+    const int rows = m_model->rowCount();
+    firstRow = std::max(0, firstRow);
+    lastRow = std::min(rows - 1, lastRow);
+    if (firstRow > lastRow)
+        return;
+    QHeaderView *header = horizontalHeader();
+    for (int column = 0; column < m_model->columnCount(); ++column) {
+        if (header->isSectionHidden(column))
+            continue;
+        const int field = m_model->fieldIndexOfColumn(column);
+        if (field < 0 || !data::isNumericType(m_recordSet->fieldDef(field).type))
+            continue;
+        int widest = 0;
+        for (int row = firstRow; row <= lastRow; ++row)
+            widest = std::max(widest, figureWidth(m_model->index(row, column)
+                                                      .data(Qt::DisplayRole)
+                                                      .toString()));
+        if (widest > header->sectionSize(column))
+            header->resizeSection(column, widest);
+    }
 }
 
 void RecordSetGrid::onSectionMoved()
@@ -548,14 +608,44 @@ bool RecordSetGrid::moveToNextCell()
     return true;
 }
 
+bool RecordSetGrid::isCellTypable(const QModelIndex &index) const
+{
+    if (m_readOnly || !index.isValid() || !(index.flags() & Qt::ItemIsEditable))
+        return false;
+    if (cellStyle(index.row(), index.column()).readOnly)
+        return false;
+    return !m_cellTypable || m_cellTypable(index);
+}
+
 void RecordSetGrid::enterPressed()
 {
-    if (!moveToNextCell() && m_pastLastCell && !m_readOnly)
+    if (!m_editAfterEnter || m_readOnly) {
+        if (!moveToNextCell() && m_pastLastCell && !m_readOnly)
+            m_pastLastCell();
+        return;
+    }
+    // On to the next cell that takes typing, so that the next key lands in its editor: cells
+    // shown only (read-only columns, subtotal rows, a saved row's code) are passed over, and
+    // past the last cell of the last row the window starts a new line. A row refused on its
+    // way out keeps the current cell.
+    const int cells = int(visibleColumnsInScreenOrder().size()) *
+                      std::max(1, model() ? model()->rowCount() : 1);
+    bool atEnd = false;
+    for (int step = 0; step <= cells; ++step) {
+        const QModelIndex before = currentIndex();
+        if (!moveToNextCell()) {
+            atEnd = true;
+            break;
+        }
+        if (currentIndex() == before || isCellTypable(currentIndex()))
+            break;
+    }
+    if (atEnd && m_pastLastCell)
         m_pastLastCell();
-    if (!m_editAfterEnter || m_readOnly || isEditingCell())
+    if (isEditingCell())
         return;
     const QModelIndex current = currentIndex();
-    if (current.isValid() && (current.flags() & Qt::ItemIsEditable))
+    if (isCellTypable(current))
         edit(current);
 }
 

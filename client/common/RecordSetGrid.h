@@ -126,6 +126,10 @@ public:
     // The width that shows the grid's own columns whole, with the row marker, the frame and a
     // vertical scroll bar: a window sets it as the grid's minimum so that no title is cut.
     int widthForColumns() const;
+    // The size the grid asks of its window: every column of its own whole, and `rows` rows
+    // under the titles (15 unless set), so that a window opens large enough to work in.
+    QSize sizeHint() const override;
+    void setRowsHint(int rows) { m_rowsHint = rows; updateGeometry(); }
 
     // ---- editing ---------------------------------------------------------------------------
     // A read-only grid (a read-only menu right, a closed month) refuses every edit.
@@ -148,6 +152,15 @@ public:
     void setEditAfterEnter(bool on) { m_editAfterEnter = on; }
     // Enter on the last cell of the last row: the window starts a new line there.
     void setEnterPastLastCell(std::function<void()> action) { m_pastLastCell = std::move(action); }
+    // Whether the window lets a cell be typed into, asked without telling the user anything (a
+    // saved row's code is refused). Enter passes over the cells that cannot take typing (read
+    // only, refused by the row painter or by this) so that the next key lands in an editor.
+    void setCellTypable(std::function<bool(const QModelIndex &)> typable)
+    {
+        m_cellTypable = std::move(typable);
+    }
+    // Whether Enter would open an editor on the cell.
+    bool isCellTypable(const QModelIndex &index) const;
     // Whether a cell editor is open.
     bool isEditingCell() const { return state() == QAbstractItemView::EditingState; }
     // Posts the current row when it is being edited; false when the record set refused it (the
@@ -179,6 +192,9 @@ private:
     void onSectionMoved();
     void onSectionResized(int logical, int newSize);
     void onRefused(const QString &message);
+    // Widens the number columns whose figures of these rows do not fit.
+    void fitFigures(int firstRow, int lastRow);
+    int figureWidth(const QString &text) const;
 
     data::RecordSet *m_recordSet = nullptr;
     RecordSetGridModel *m_model = nullptr;
@@ -194,6 +210,8 @@ private:
     bool m_refusedSinceCommit = false;
     bool m_editAfterEnter = false;
     std::function<void()> m_pastLastCell;
+    std::function<bool(const QModelIndex &)> m_cellTypable;
+    int m_rowsHint = 15;
 };
 
 } // namespace qx

@@ -246,6 +246,9 @@ bool TfrmHlpOne::reopen(const data::Sql &command)
 {
     if (!m_connection)
         return false;
+    // A search among masked numbers filtered the rows here; a new read shows them all.
+    if (cdstOne->isFiltered())
+        cdstOne->clearFilter();
     const bool ok = data::OpenRemote(*m_connection, *cdstOne, kProvider, command);
     if (ok) {
         if (!m_columnOrder.isEmpty() && cdstOne->fieldIndex(m_columnOrder.first()) >= 0)
@@ -336,7 +339,34 @@ void TfrmHlpOne::search()
     }
     if (m_columnOrder.isEmpty() || m_firstCommand.isEmpty())
         return;
+    if (isMasked(m_columnOrder.first())) {
+        // Resident numbers the user may not see whole are searched as shown, here: a condition
+        // on the column would search the hidden digits too.
+        reopen(m_firstCommand);
+        if (!cdstOne->isActive())
+            return;
+        const QString field = m_columnOrder.first();
+        const QString wanted = edtSearch->text().trimmed();
+        const QString wantedDigits = QString(wanted).remove(u'-');
+        cdstOne->setFilter([field, wanted, wantedDigits](const data::Record &row) {
+            const QString shown = MaskResidentNo(row.value(field).toString());
+            return shown.contains(wanted) || QString(shown).remove(u'-').contains(wantedDigits);
+        });
+        cdstOne->first();
+        return;
+    }
     reopen(containsCommand(m_firstCommand, m_columnOrder.first(), edtSearch->text()));
+}
+
+bool TfrmHlpOne::isMasked(const QString &field) const
+{
+    return m_model->maskResidentNo && key(field) == kResidentNoField;
+}
+
+QString TfrmHlpOne::shownValue(const QString &field) const
+{
+    const QString value = cdstOne->fieldByName(field).asString();
+    return isMasked(field) ? MaskResidentNo(value) : value;
 }
 
 void TfrmHlpOne::findNearest(const QString &text)
@@ -347,6 +377,24 @@ void TfrmHlpOne::findNearest(const QString &text)
     if (f < 0)
         return;
     const data::FieldDef &def = cdstOne->fieldDef(f);
+    if (isMasked(def.name)) {
+        // Only the digits the user sees count: the birth date and the one digit after it.
+        const auto visible = [](const QString &text) {
+            return QString(text).remove(u'-').trimmed().left(7);
+        };
+        const QString typed = visible(text);
+        int row = cdstOne->recordCount() - 1;
+        for (int r = 0; r < cdstOne->recordCount(); ++r) {
+            const QString shown = MaskResidentNo(cdstOne->record(r).value(def.name).toString());
+            if (visible(shown).left(typed.size()) >= typed) {
+                row = r;
+                break;
+            }
+        }
+        cdstOne->setRecNo(row + 1);
+        scrollToCurrent();
+        return;
+    }
     QVariant wanted;
     try {
         wanted = data::values::coerce(QVariant(text), def.type);
@@ -415,11 +463,10 @@ void TfrmHlpOne::applySelection()
         QObject *target = FindReceiveObject(m_receiveObjects[i].trimmed());
         if (!target)
             continue;
-        // A result field the row does not have is the caller's error: it throws.
+        // A result field the row does not have is the caller's error: it throws. The caller
+        // gets what the user may see: a resident number masked where the list masks it.
         const QString value =
-            cdstOne
-                ->fieldByName(i < m_resultFields.size() ? m_resultFields[i].trimmed() : QString())
-                .asString();
+            shownValue(i < m_resultFields.size() ? m_resultFields[i].trimmed() : QString());
         if (auto *recordSet = qobject_cast<data::RecordSet *>(target)) {
             if (recordSet->state() != data::RecordSet::State::Edit &&
                 recordSet->state() != data::RecordSet::State::Insert)

@@ -62,6 +62,10 @@ public:
     QStringList codeFields() const { return m_codeFields; }
     QStringList nameFields() const { return m_nameFields; }
     const data::Sql &lookupFirstCommand() const { return m_firstCommand; }
+    // Whether the list shows `field` masked (a resident number the user may not see whole).
+    bool isMasked(const QString &field) const;
+    // The current row's value of `field` as the list shows it (masked where it masks).
+    QString shownValue(const QString &field) const;
 
     // The search of the search box: the nearest row, or with substring search on, the rows
     // whose first column contains the text (read again from the server).

@@ -91,9 +91,11 @@ public:
 
 bool isConnectionLost(const std::exception &error);
 
-// What the user is shown of a server's refusal: the database's message and, on a line of its
-// own, its detail ("Key (member_mid, cccode)=(QVDEMO, 01) already exists."). The one place the
-// two are joined, for whole requests and for single rows of a change set alike.
-QString ServerText(const QString &message, const QString &detail);
+// What the user is shown of a server's refusal, for whole requests and for single rows of a
+// change set alike: the server's own Korean message with its detail line; for a database text
+// in English, its meaning in Korean (by `sqlstate`, "이미 등록된 코드(키)입니다. ..." for a
+// duplicate key) followed by the server's detail ("Key (member_mid, cccode)=(QVDEMO, 01) already
+// exists."), or its message where it has no detail.
+QString ServerText(const QString &message, const QString &detail, const QString &sqlstate = {});
 
 } // namespace qx::data

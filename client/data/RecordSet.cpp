@@ -30,7 +30,7 @@ bool RowError::isDuplicateKey() const
 
 QString RowError::text() const
 {
-    return ServerText(message, detail);
+    return ServerText(message, detail, sqlstate);
 }
 
 const ApplyRowResult *ApplyResult::firstFailure() const
@@ -108,6 +108,12 @@ Field &Field::setDisplayFormat(const QString &pattern)
     QX_SET_PRESENTATION(displayFormat, pattern);
 }
 
+Field &Field::setEditFormat(const QString &pattern)
+{
+    def();
+    QX_SET_PRESENTATION(editFormat, pattern);
+}
+
 Field &Field::setInUpdate(bool inUpdate)
 {
     def();
@@ -179,6 +185,46 @@ void setDateDisplayFormat(const QString &format)
 QString dateDisplayFormat()
 {
     return dateDisplayFormatSetting();
+}
+
+QString Field::editText() const
+{
+    const FieldDef &d = def();
+    const QVariant v = value();
+    if (!v.isValid() || d.editFormat.isEmpty())
+        return asString();
+    switch (d.type) {
+    case FieldType::Integer:
+    case FieldType::Numeric:
+    case FieldType::Float: {
+        // The editor starts with the whole value: a pattern that would drop a digit (a third
+        // decimal) or show zero as nothing is not used, so that Enter through a cell never
+        // changes what it holds.
+        const Decimal number = values::asDecimal(v, d.type);
+        QString plain = number.toPlainString();
+        if (plain.contains(u'.')) {
+            while (plain.endsWith(u'0'))
+                plain.chop(1);
+            if (plain.endsWith(u'.'))
+                plain.chop(1);
+        }
+        const qsizetype point = plain.indexOf(u'.');
+        const qsizetype decimals = point < 0 ? 0 : plain.size() - point - 1;
+        const qsizetype patternPoint = d.editFormat.indexOf(u'.');
+        const qsizetype allowed = patternPoint < 0 ? 0 : d.editFormat.size() - patternPoint - 1;
+        const QString text = formatNumber(number, d.editFormat);
+        if (decimals > allowed || text.trimmed().isEmpty())
+            return asString();
+        // "#" before the point shows 0.5 as ".5": the editor starts with the leading zero.
+        if (text.startsWith(u'.'))
+            return u'0' + text;
+        if (text.startsWith(QLatin1String("-.")))
+            return QStringLiteral("-0") + text.mid(1);
+        return text;
+    }
+    default:
+        return asString();
+    }
 }
 
 QString Field::displayText() const

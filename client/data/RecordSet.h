@@ -45,6 +45,7 @@ struct FieldDef
     bool visible = true;
     bool readOnly = false;
     QString displayFormat; // a number pattern (formatNumber) or a QDate/QDateTime pattern
+    QString editFormat;    // the number pattern of the text a cell editor starts with
     bool inUpdate = true;  // whether a change set writes this column
 };
 
@@ -122,6 +123,7 @@ public:
     Field &setVisible(bool visible);
     Field &setReadOnly(bool readOnly);
     Field &setDisplayFormat(const QString &pattern);
+    Field &setEditFormat(const QString &pattern);
     Field &setInUpdate(bool inUpdate);
 
     bool isNull() const;
@@ -142,6 +144,9 @@ public:
     // The value by the field's display format, as a grid cell shows it. A date field without a
     // format of its own shows in the program's date format (setDateDisplayFormat).
     QString displayText() const;
+    // The value by the field's edit format ("############.##": no separators, at most two
+    // decimals), as a cell editor starts with it; asString() without one.
+    QString editText() const;
 
     // Data fields can be set while the record set is in Edit or Insert state; calculated and
     // lookup fields at any time. The value is converted to the field's type (ConversionError).

@@ -111,7 +111,7 @@ QVariant RecordSetModel::data(const QModelIndex &index, int role) const
     case Qt::DisplayRole:
         return m_set->record(index.row()).field(f).displayText();
     case Qt::EditRole:
-        return m_set->record(index.row()).field(f).asString();
+        return m_set->record(index.row()).field(f).editText();
     case Qt::TextAlignmentRole:
         return QVariant::fromValue(Qt::Alignment(
             (isNumericType(def.type) ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter));

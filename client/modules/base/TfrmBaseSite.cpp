@@ -164,6 +164,24 @@ TfrmBaseSite::TfrmBaseSite(WorkContext &context, QWidget *parent)
             guarded([this] { showSite(); });
     });
     connect(qApp, &QApplication::focusChanged, this, &TfrmBaseSite::onFocusChanged);
+    // Closing from the window's frame (its ×) with the typing still in the panel asks the
+    // question the panel's leaving asks, and then closes whatever the answer, as the user
+    // asked; a failed save keeps the window.
+    addCloseStep([this] {
+        const bool ask = m_leftToFrame || inPanel(QApplication::focusWidget());
+        m_leftToFrame = false;
+        if (!ask || m_saving || !isEditable() || m_site.isEmpty())
+            return true;
+        m_saving = true;
+        bool saved = true;
+        guarded([this, &saved] {
+            if (MsgBox(QStringLiteral("저장하시겠습니까?"), QStringLiteral("저장"), mbYesNo) ==
+                idYes)
+                saved = saveAdditionalData(false);
+        });
+        m_saving = false;
+        return saved;
+    });
 
     // Reopening is head office's; a site user may only close the own site's months.
     btnClear->setVisible(!session().isSiteBound());
@@ -289,8 +307,13 @@ void TfrmBaseSite::buildControls()
     addLine(QStringLiteral("부가세액"), {edtSvat});
     addLine(QStringLiteral("매입세액"), {edtSbkumk});
     addLine(QStringLiteral("노무계약금액"), {edtsakumk});
-    for (QLineEdit *amount : {edtSskumk, edtSvat, edtSbkumk, edtsakumk})
+    for (QLineEdit *amount : {edtSskumk, edtSvat, edtSbkumk, edtsakumk}) {
         amount->installEventFilter(this);
+        // The widest amount the column holds, whole, with the box's frame and margins.
+        amount->setMinimumWidth(amount->fontMetrics().horizontalAdvance(
+                                    QStringLiteral(" 9,999,999,999,999")) +
+                                16);
+    }
 
     edtspm = codeBox(pnlRight, QStringLiteral("edtspm"));
     lblSname = nameLabel(pnlRight, QStringLiteral("lblSname"));
@@ -303,6 +326,8 @@ void TfrmBaseSite::buildControls()
     addLine(QStringLiteral("팀"), {edtteam, sbTeam, lblTname});
 
     edtsframe = textBox(pnlRight, QStringLiteral("edtsframe"), 40);
+    // Forty characters of structure shown whole where the window's width allows.
+    edtsframe->setMinimumWidth(edtsframe->fontMetrics().horizontalAdvance(QString(24, u'가')));
     addLine(QStringLiteral("건물구조"), {edtsframe});
 
     // The boxes take more than the three characters the floors may have, so that the save can
@@ -635,6 +660,10 @@ void TfrmBaseSite::fillPanel()
     edtnote5->setPlainText(text("note5"));
     (text("nhgubn") == QLatin1String("1") ? rbRgubnC1 : rbRgubnC0)->setChecked(true);
     (text("seuse") == QLatin1String("1") ? rbEnd : rbIng)->setChecked(true);
+    // A text longer than its box shows from its beginning (a box shows the end after
+    // setText), and an amount from its first digit.
+    for (QLineEdit *box : pnlRight->findChildren<QLineEdit *>())
+        box->setCursorPosition(0);
 }
 
 // ---- amount boxes ----------------------------------------------------------------------------
@@ -669,8 +698,16 @@ void TfrmBaseSite::onFocusChanged(QWidget *old, QWidget *now)
 {
     // Leaving the panel for another control of this window saves, except towards the buttons
     // that close the window or save anyway. A dialog taking the focus is no leaving.
+    if (inPanel(now))
+        m_leftToFrame = false;
     if (m_saving || !inPanel(old) || inPanel(now) || !now || now->window() != window())
         return;
+    // The window's own frame (its title bar, its ×) is no control of the window: leaving for it
+    // asks nothing now, and closing from there asks (the close step).
+    if (now == this || !isAncestorOf(now)) {
+        m_leftToFrame = true;
+        return;
+    }
     if (now == btnClose || now == SaveBtn || !isEditable() || m_site.isEmpty())
         return;
     guarded([this] { SaveBtnClick(); });
@@ -687,13 +724,14 @@ bool TfrmBaseSite::SaveBtnClick()
     return ok && saved;
 }
 
-bool TfrmBaseSite::saveAdditionalData()
+bool TfrmBaseSite::saveAdditionalData(bool ask)
 {
     if (edtsdn->text().length() >= 4 || edtsup->text().length() > 3) {
         plainMessage(kFloorsTooLong);
         return false;
     }
-    if (MsgBox(QStringLiteral("저장하시겠습니까?"), QStringLiteral("저장"), mbYesNo) != idYes)
+    if (ask &&
+        MsgBox(QStringLiteral("저장하시겠습니까?"), QStringLiteral("저장"), mbYesNo) != idYes)
         return false;
 
     // Every value travels as a parameter: a quote in the manager's name or in a note is just a
@@ -736,9 +774,24 @@ bool TfrmBaseSite::saveAdditionalData()
         .bind("mid", session().memberId)
         .bind("site", m_site);
 
-    // Both in one transaction: a failure leaves neither half written.
+    // The note row may be missing (its first insert was refused, or someone removed it since
+    // the site was shown): it is made in the same transaction, so that the update below has a
+    // row to write.
+    Sql noteRow(QStringLiteral(
+        "insert into sitenote( member_mid, scode ) select cast(:mid as varchar), "
+        "cast(:site as varchar) where not exists (select 1 from sitenote "
+        "where member_mid = cast(:mid as varchar) and scode = cast(:site as varchar))"));
+    noteRow.bind("mid", session().memberId).bind("site", m_site);
+
+    // All in one transaction: a failure leaves nothing half written. An update that wrote no
+    // row saved nothing, and is no success to report.
     try {
-        data::ExecRemote(connection(), QList<Sql>{siteUpdate, noteUpdate}, cdstSql->providerName());
+        const QList<qint64> counts = data::ExecRemote(
+            connection(), QList<Sql>{noteRow, siteUpdate, noteUpdate}, cdstSql->providerName());
+        if (counts.size() < 3 || counts.at(1) < 1 || counts.at(2) < 1) {
+            plainMessage(kSaveFailed);
+            return false;
+        }
     } catch (const data::RemoteError &) {
         plainMessage(kSaveFailed);
         return false;

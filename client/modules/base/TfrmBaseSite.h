@@ -131,10 +131,13 @@ private:
     void amountEntered(QLineEdit *box);
     void amountLeft(QLineEdit *box);
     bool inPanel(QWidget *widget) const;
-    bool saveAdditionalData();
+    // `ask`: the question "저장하시겠습니까?" first (the close step has asked already).
+    bool saveAdditionalData(bool ask = true);
 
     QString m_site;
     bool m_saving = false;
+    // The focus left the panel for the window's frame: closing from there asks to save.
+    bool m_leftToFrame = false;
     bool m_showing = false;
 };
 

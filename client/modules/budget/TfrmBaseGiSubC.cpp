@@ -7,7 +7,10 @@
 #include "RecordSetGrid.h"
 #include "RecordSetModel.h"
 #include "Remote.h"
+#include "ChangeSetWriter.h"
 #include "SiteSelector.h"
+
+#include <QTimer>
 #include "Sql.h"
 
 #include <QAction>
@@ -309,6 +312,27 @@ bool TfrmBaseGiSubC::writeRow(int number)
     return number == 2 && transferTeam();
 }
 
+bool TfrmBaseGiSubC::billingMonthClosed(const QString &workType)
+{
+    // A site-bound user may not delete billing of a closed month, here no more than in the
+    // billing window itself; head office may.
+    if (IsBlank(session().siteCode))
+        return false;
+    cdstSql->close();
+    cdstSql->setCommandText(bound("select distinct substr(bddate, 1, 6) yyyymm from gmbudem"
+                                  " where member_mid = :mid and bdscode = :site" +
+                                  workType + " order by 1"));
+    cdstSql->open();
+    QStringList months;
+    for (cdstSql->first(); !cdstSql->eof(); cdstSql->next())
+        months << cdstSql->fieldByName(QStringLiteral("yyyymm")).asString();
+    cdstSql->close();
+    for (const QString &m : std::as_const(months))
+        if (context().isMonthClosed(siteCode(), QStringLiteral("GMBUDEM"), m))
+            return true;
+    return false;
+}
+
 bool TfrmBaseGiSubC::hasRows(const Sql &command)
 {
     cdstSql->close();
@@ -321,8 +345,16 @@ bool TfrmBaseGiSubC::hasRows(const Sql &command)
 
 // The team of a level-2 row changed: the old team's work on this work type goes to the new
 // team. The old team is the row's team as it was read, so neither a lookup on another row nor
-// a reset can make this move someone else's rows. Moving to no team (a reset) leaves the
-// ledgers alone: the rows keep their team until a new one is chosen.
+// a reset can make this move someone else's rows.
+//
+// The overall execution keys its lines by the breakdown's team, and drops lines whose team the
+// breakdown no longer shows, typed amounts and all. So whenever the team changes, to none (a
+// reset) or from none, the work type's execution lines follow the row to its new team, in the
+// same transaction; contracts and billing stay with the team that has them until a new team
+// takes them over.
+//
+// The row itself is written by its key and the values it was read with, as a change set would:
+// a row someone else changed meanwhile is a conflict, and then nothing at all is written.
 bool TfrmBaseGiSubC::transferTeam()
 {
     RecordSet &s = *cdstGmSub2;
@@ -332,7 +364,7 @@ bool TfrmBaseGiSubC::transferTeam()
     data::Field team = s.fieldByName(QStringLiteral("gslsucodeup"));
     const QString oldTeam = team.oldValue().toString().trimmed();
     const QString newTeam = team.asString().trimmed();
-    if (oldTeam.isEmpty() || newTeam.isEmpty() || oldTeam == newTeam)
+    if (oldTeam == newTeam)
         return false;
 
     const QString month = teamBaseMonth() + QStringLiteral("01");
@@ -345,6 +377,49 @@ bool TfrmBaseGiSubC::transferTeam()
             command.bind(QStringLiteral("new"), newTeam);
         return command;
     };
+
+    // Every command below acts only while the row shows the new team, which the first command
+    // (the row, guarded by its read values) has just given it: a conflict leaves all of them
+    // without effect.
+    const QString rowHasNewTeam = QStringLiteral(
+        " and exists (select 1 from gmsubconst g where g.member_mid = :mid and g.gsscode = :site"
+        " and g.gslsucode = :l1 and g.gssucode = :l2 and coalesce(g.gslsucodeup, '') = :new)");
+
+    Sql row("update gmsubconst set gssuname = :name, gsunit = :unit, gsqty = :qty,"
+            " gsupr = :upr, gslsucodeup = :newcode, gssunameup = :newname"
+            " where member_mid = :mid and gsscode = :site and gslsucode = :l1 and gssucode = :l2"
+            " and gssuname is not distinct from :o_name and gsunit is not distinct from :o_unit"
+            " and gsqty is not distinct from :o_qty and gsupr is not distinct from :o_upr"
+            " and coalesce(gslsucodeup, '') = :old"
+            " and gssunameup is not distinct from :o_teamname");
+    auto value = [&s](const char *field) { return s.fieldByName(QString::fromLatin1(field)).value(); };
+    auto original = [&s](const char *field) {
+        return s.fieldByName(QString::fromLatin1(field)).oldValue();
+    };
+    row.bind(QStringLiteral("name"), value("gssuname"));
+    row.bind(QStringLiteral("unit"), value("gsunit"));
+    row.bind(QStringLiteral("qty"), value("gsqty"));
+    row.bind(QStringLiteral("upr"), value("gsupr"));
+    row.bind(QStringLiteral("newcode"), value("gslsucodeup"));
+    row.bind(QStringLiteral("newname"), value("gssunameup"));
+    row.bind(QStringLiteral("o_name"), original("gssuname"));
+    row.bind(QStringLiteral("o_unit"), original("gsunit"));
+    row.bind(QStringLiteral("o_qty"), original("gsqty"));
+    row.bind(QStringLiteral("o_upr"), original("gsupr"));
+    row.bind(QStringLiteral("o_teamname"), original("gssunameup"));
+    const Sql executionLines(
+        "update gmdemexe set decode = :new where member_mid = :mid and descode = :site"
+        " and coalesce(decode, '') = :old and desucode1 = :l1 and desucode2 = :l2" +
+        rowHasNewTeam);
+
+    QList<Sql> commands;
+    commands << withTeams(row);
+    if (oldTeam.isEmpty() || newTeam.isEmpty()) {
+        // To no team or from none: only the execution lines move; there is no team's
+        // contract or billing to hand over.
+        commands << withTeams(executionLines);
+        return writeTransfer(commands);
+    }
 
     // The old team's work anywhere on the site, its billing of the base month only.
     cdstSql2->close();
@@ -390,49 +465,55 @@ bool TfrmBaseGiSubC::transferTeam()
     plainMessage(transferNotice(spedYYf->value(), spedMMf->value()));
 
     const QString where = QStringLiteral(" and bcsucode1 = :l1 and bcsucode2 = :l2");
-    QList<Sql> commands;
     commands << withTeams("delete from gmbucon where member_mid = :mid and bcscode = :site"
                           " and bccode = :new" +
-                          where);
+                          where + rowHasNewTeam);
     commands << withTeams(
         "insert into gmbucon (member_mid, bcscode, bccode, bcsucode1, bcsucode2, bcsucode3,"
         " bcqty, bcupr, bckumk) select member_mid, bcscode, cast(:new as varchar), bcsucode1,"
         " bcsucode2, bcsucode3, bcqty, bcupr, bckumk from gmbucon where member_mid = :mid"
         " and bcscode = :site and bccode = :old" +
-        where);
-    commands << withTeams("update gmdemexe set decode = :new where member_mid = :mid"
-                          " and descode = :site and decode = :old and desucode1 = :l1"
-                          " and desucode2 = :l2");
+        where + rowHasNewTeam);
+    commands << withTeams(executionLines);
     const QString billing =
         QStringLiteral(" and bdsucode1 = :l1 and bdsucode2 = :l2 and bddate >= :month");
     commands << withTeams("delete from gmbudem where member_mid = :mid and bdscode = :site"
                           " and bdccode = :new" +
-                          billing);
+                          billing + rowHasNewTeam);
     commands << withTeams(
         "insert into gmbudem (member_mid, bdscode, bddate, bdccode, bdsucode1, bdsucode2,"
         " bdsucode3, bdqty, bdkumk) select member_mid, bdscode, bddate, cast(:new as varchar),"
         " bdsucode1, bdsucode2, bdsucode3, bdqty, bdkumk from gmbudem where member_mid = :mid"
         " and bdscode = :site and bdccode = :old" +
-        billing);
+        billing + rowHasNewTeam);
     commands << withTeams("update gmbudem set bdqty = 0, bdkumk = 0 where member_mid = :mid"
                           " and bdscode = :site and bdccode = :old" +
-                          billing);
-    // The row itself goes in the same transaction: the ledgers never point at a team the
-    // breakdown does not show.
-    Sql row("update gmsubconst set gssuname = :name, gsunit = :unit, gsqty = :qty,"
-            " gsupr = :upr, gslsucodeup = :new, gssunameup = :newname"
-            " where member_mid = :mid and gsscode = :site and gslsucode = :l1 and gssucode = :l2");
-    row.bind(QStringLiteral("name"), s.fieldByName(QStringLiteral("gssuname")).value());
-    row.bind(QStringLiteral("unit"), s.fieldByName(QStringLiteral("gsunit")).value());
-    row.bind(QStringLiteral("qty"), s.fieldByName(QStringLiteral("gsqty")).value());
-    row.bind(QStringLiteral("upr"), s.fieldByName(QStringLiteral("gsupr")).value());
-    row.bind(QStringLiteral("newname"), s.fieldByName(QStringLiteral("gssunameup")).value());
-    commands << withTeams(row);
+                          billing + rowHasNewTeam);
+    return writeTransfer(commands);
+}
 
+bool TfrmBaseGiSubC::writeTransfer(const QList<Sql> &commands)
+{
+    QList<qint64> counts;
     try {
-        data::ExecRemote(connection(), commands, QStringLiteral("dstpGmGisubCFind2"));
+        counts = data::ExecRemote(connection(), commands, QStringLiteral("dstpGmGisubCFind2"));
     } catch (const data::RemoteError &e) {
         MsgBox(kTransferFailed + QStringLiteral("\r\n\r\n") + e.text(), kInputError);
+        throw data::Abort();
+    }
+    if (counts.isEmpty() || counts.first() < 1) {
+        // Someone else changed the row since it was read: nothing was written. The user
+        // chooses between the row as it is now and staying on the own change.
+        if (MsgBox(kRowChangedMeanwhile + u'\r' + ChangeSetWriter::kConflictText,
+                   ChangeSetWriter::kConflictCaption, mbYesNo | mbIconQuestion) == idYes) {
+            // After the refused post has unwound: the own change goes, the stored rows come.
+            QTimer::singleShot(0, this, [this] {
+                guarded([this] {
+                    cdstGmSub2->cancel();
+                    readLevel(2);
+                });
+            });
+        }
         throw data::Abort();
     }
     return true;
@@ -477,6 +558,11 @@ DeleteRule TfrmBaseGiSubC::deleteRule(int number)
                     " and bcsucode1 = :l1 and bcsucode2 = :l2"
                     " union all select 1 from gmbudem where member_mid = :mid and bdscode = :site"
                     " and bdsucode1 = :l1 and bdsucode2 = :l2")) {
+            if (billingMonthClosed(QStringLiteral(" and bdsucode1 = :l1 and bdsucode2 = :l2"))) {
+                rule.refusal = kDeleteClosedMonth;
+                rule.refusalCaption = kDeleteError;
+                return rule;
+            }
             question = kAskDelete2;
             failure = kDelete2Failed;
             cascade << bound("delete from gmdemexe where member_mid = :mid and descode = :site"
@@ -494,6 +580,12 @@ DeleteRule TfrmBaseGiSubC::deleteRule(int number)
                     " and bcsucode1 = :l1 and bcsucode2 = :l2 and bcsucode3 = :l3"
                     " union all select 1 from gmbudem where member_mid = :mid and bdscode = :site"
                     " and bdsucode1 = :l1 and bdsucode2 = :l2 and bdsucode3 = :l3")) {
+            if (billingMonthClosed(QStringLiteral(
+                    " and bdsucode1 = :l1 and bdsucode2 = :l2 and bdsucode3 = :l3"))) {
+                rule.refusal = kDeleteClosedMonth;
+                rule.refusalCaption = kDeleteError;
+                return rule;
+            }
             question = kAskDelete3;
             failure = kDelete3Failed;
             cascade << bound("delete from gmbucon where member_mid = :mid and bcscode = :site"

@@ -99,6 +99,10 @@ public:
         QStringLiteral("부분책임 계약 / 부분책임 기성삭제중 오류!");
     static inline const QString kTransferFailed =
         QStringLiteral("부분책임(팀) 일괄 변경중 오류! 변경된 내용이 없습니다.");
+    static inline const QString kRowChangedMeanwhile =
+        QStringLiteral("다른 사용자가 이 행을 먼저 변경했거나 삭제했습니다. 다시 조회하십시오.");
+    static inline const QString kDeleteClosedMonth =
+        QStringLiteral("부분책임 기성이 마감된 월이 있어 삭제할 수 없습니다.");
     static inline const QString kTransferClosedMonth =
         QStringLiteral("부분책임 기성이 마감된 월이 있어 팀을 변경할 수 없습니다.");
     static inline const QString kTeamHint =
@@ -122,7 +126,13 @@ private:
     // True when the transfer ran (the row itself was written with it); throws Abort when it
     // failed.
     bool transferTeam();
+    // Runs the transfer's commands in one transaction; a conflict on the row (its first
+    // command) or a refusal is told and refuses the post.
+    bool writeTransfer(const QList<data::Sql> &commands);
     bool hasRows(const data::Sql &command);
+    // Whether billing of this site and work type (a condition on bdsucode1..3) falls in a month
+    // closed for the user.
+    bool billingMonthClosed(const QString &workType);
     bool openLookup(int number, int lookup);
     void orderLevel1(int comboIndex, bool chosen);
     void searchLevel1(const QString &text);

@@ -29,6 +29,9 @@ namespace {
 const QString kFindProvider = QStringLiteral("dstpGmdemexeFind1");
 const QString kAmountFormat = QStringLiteral("###,###,###,###");
 const QString kQtyFormat = QStringLiteral("###,###,###,###.##");
+const QString kQtyEditFormat = QStringLiteral("############.##");
+const QString kAmountEditFormat = QStringLiteral("############");
+const QString kRateEditFormat = QStringLiteral("######.##");
 const QStringList kKeys = {QStringLiteral("member_mid"), QStringLiteral("descode"),
                            QStringLiteral("decode"),     QStringLiteral("desucode1"),
                            QStringLiteral("desucode2"),  QStringLiteral("desucode3")};
@@ -188,12 +191,25 @@ TfrmGmDemExe::TfrmGmDemExe(WorkContext &context, QWidget *parent)
     // "직영 / 부분수량" and its neighbours wrap onto a second title line.
     lines.titleHeight = 30;
     lines.formats = amountFormats();
+    lines.editFormats = {{QStringLiteral("deqty"), kQtyEditFormat},
+                         {QStringLiteral("debqty"), kQtyEditFormat},
+                         {QStringLiteral("deupr"), kAmountEditFormat},
+                         {QStringLiteral("dekumk"), kAmountEditFormat},
+                         {QStringLiteral("debupr"), kAmountEditFormat},
+                         {QStringLiteral("debkumk"), kAmountEditFormat},
+                         {QStringLiteral("deper"), kRateEditFormat}};
     lines.command = [this] { return listCommand(order()); };
     dgrdGmDemExe = setList(lines);
     cdsGmDemExe = list;
     setRowsMadeByWindow();
     list->setBeforePost([this](RecordSet &rs) { beforePost(rs); });
     connect(list, &RecordSet::rowChanged, this, &TfrmGmDemExe::onFieldEdited);
+    // Every edit starts from the row as stored: what an earlier edit (posted or given up with
+    // Esc) had seen says nothing about this one.
+    connect(list, &RecordSet::stateChanged, this, [this] {
+        m_seenExecution = {};
+        m_seenDirect = {};
+    });
 
     KeyRowCompleter::Pass pass;
     pass.table = QStringLiteral("gmdemexe");
@@ -401,21 +417,29 @@ void TfrmGmDemExe::onFieldEdited(int row)
     m_calculating = true;
     auto reset = qScopeGuard([this] { m_calculating = false; });
     // The amount follows quantity × unit price, cut toward zero to a whole won, whenever one of
-    // the two changes; an amount typed by hand stays until then.
-    auto follow = [this](const QString &qty, const QString &upr, const QString &amount) {
+    // the two changes in this edit; an amount typed by hand (a lump sum) stays until then, and
+    // an edit of the remark alone leaves it alone.
+    auto follow = [this](const QString &qty, const QString &upr, const QString &amount,
+                         SeenFigures &seen) {
         const data::Field q = list->fieldByName(qty);
         const data::Field u = list->fieldByName(upr);
-        const QString key = q.asString() + u'|' + u.asString();
-        const QString seen = list->property(qPrintable(amount + "_seen")).toString();
-        if (key == seen)
+        if (!seen.set)
+            seen = {true, q.oldValue(), u.oldValue()};
+        const auto same = [](const QVariant &a, const QVariant &b) {
+            if (a.isNull() || b.isNull())
+                return a.isNull() == b.isNull();
+            return a == b;
+        };
+        if (same(q.value(), seen.qty) && same(u.value(), seen.price))
             return;
-        list->setProperty(qPrintable(amount + "_seen"), key);
-        if (seen.isEmpty() && q.value() == q.oldValue() && u.value() == u.oldValue())
-            return;
+        seen.qty = q.value();
+        seen.price = u.value();
         list->fieldByName(amount).setAsDecimal(TruncNumber(q.asDecimal() * u.asDecimal()));
     };
-    follow(QStringLiteral("deqty"), QStringLiteral("deupr"), QStringLiteral("dekumk"));
-    follow(QStringLiteral("debqty"), QStringLiteral("debupr"), QStringLiteral("debkumk"));
+    follow(QStringLiteral("deqty"), QStringLiteral("deupr"), QStringLiteral("dekumk"),
+           m_seenExecution);
+    follow(QStringLiteral("debqty"), QStringLiteral("debupr"), QStringLiteral("debkumk"),
+           m_seenDirect);
 }
 
 void TfrmGmDemExe::beforePost(RecordSet &rs)
@@ -429,8 +453,6 @@ void TfrmGmDemExe::beforePost(RecordSet &rs)
         .setValue(rs.fieldByName(QStringLiteral("dekumk")).value());
     rs.fieldByName(QStringLiteral("debkumksum"))
         .setValue(rs.fieldByName(QStringLiteral("debkumk")).value());
-    rs.setProperty("dekumk_seen", QVariant());
-    rs.setProperty("debkumk_seen", QVariant());
 }
 
 void TfrmGmDemExe::btnExeClick()

@@ -86,6 +86,13 @@ private:
 
     bool m_suspended = false;
     bool m_calculating = false;
+    // Quantity and unit price as the amount last followed them in the edit under way.
+    struct SeenFigures
+    {
+        bool set = false;
+        QVariant qty, price;
+    };
+    SeenFigures m_seenExecution, m_seenDirect;
 };
 
 } // namespace qx::modules

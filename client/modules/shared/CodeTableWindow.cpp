@@ -21,6 +21,8 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace qx::modules {
 
 using data::RecordSet;
@@ -122,6 +124,13 @@ void CodeTableWindow::buildWindow()
         topLayout->addWidget(siteSelector);
         connect(siteSelector, &SiteSelector::siteChanged, this,
                 [this] { guarded([this] { readGrid(); }); });
+        // What was typed for the site on screen goes out before another site is chosen; a
+        // refused row keeps the site, so that the grid and the site box never differ.
+        siteSelector->setBeforeChange([this] {
+            bool written = false;
+            guarded([this, &written] { written = writePending(); });
+            return written;
+        });
     }
     if (!m_definition.searchCodeField.isEmpty()) {
         auto *row = new QWidget(top);
@@ -163,6 +172,8 @@ void CodeTableWindow::buildWindow()
         m_editors->setColumn({c.field, c.size, c.codeInput, c.pickList, c.dropDownRows});
     m_editors->setCanEdit(
         [this](int row, const QString &field) { return canEditCell(row, field); });
+    m_editors->setTypable(
+        [this](int row, const QString &field) { return canEditCell(row, field, false); });
     m_editors->setCheckValue([this](int row, const QString &field, QString &value) {
         return checkCell(row, field, value);
     });
@@ -186,6 +197,11 @@ void CodeTableWindow::buildWindow()
                 SetHangulInput(code ? 0 : 1, m_grid);
             });
     m_keys = new GridKeys(m_grid);
+    // Enter goes on with the next cell's editor open, and past the last cell of the last row
+    // starts a new row, so that a table is typed from the keyboard alone.
+    m_grid->setEditAfterEnter(true);
+    if (m_definition.insert == CodeTableDefinition::Policy::Allowed)
+        m_grid->setEnterPastLastCell([this] { guarded([this] { appendRow(); }); });
     m_keys->setInsert([this] { insertRow(); });
     m_keys->setAppend([this] { appendRow(); });
     m_keys->setDelete([this] { deleteRow(); });
@@ -263,15 +279,20 @@ data::Sql CodeTableWindow::bound(data::Sql command, const QString &code) const
 
 // ---- reading ---------------------------------------------------------------------------------
 
+bool CodeTableWindow::writePending()
+{
+    if (!m_set->isActive())
+        return true;
+    if (!m_editors->commitOpenEditor())
+        return false;
+    return m_writer ? m_writer->postAndSend() : m_grid->postPending();
+}
+
 void CodeTableWindow::readGrid()
 {
     // What was typed goes out before the rows are read again (another site, a re-read).
-    if (m_set->isActive()) {
-        if (!m_editors->commitOpenEditor())
-            return;
-        if (m_writer ? !m_writer->postAndSend() : !m_grid->postPending())
-            return;
-    }
+    if (!writePending())
+        return;
     if (m_definition.adminUnlock && !isUnlocked())
         return;
     if (m_definition.readWhen == CodeTableDefinition::ReadWhen::OnSite && IsBlank(chosenSite())) {
@@ -353,7 +374,7 @@ bool CodeTableWindow::isValidCode(const QString &code)
     return true;
 }
 
-bool CodeTableWindow::canEditCell(int row, const QString &field)
+bool CodeTableWindow::canEditCell(int row, const QString &field, bool tell)
 {
     if (!isEditable() || row < 0 || row >= m_set->recordCount())
         return false;
@@ -363,7 +384,8 @@ bool CodeTableWindow::canEditCell(int row, const QString &field)
         return true;
     const bool codeColumn = field.compare(m_definition.codeField, Qt::CaseInsensitive) == 0;
     if (codeColumn || IsBlank(record.value(m_definition.codeField).toString())) {
-        MsgBox(m_definition.codeChangeMessage, kInputErrorCaption);
+        if (tell)
+            MsgBox(m_definition.codeChangeMessage, kInputErrorCaption);
         return false;
     }
     return true;
@@ -402,7 +424,16 @@ void CodeTableWindow::beforePost()
     if (!m_definition.codeFormatMessage.isEmpty() &&
         m_set->rowStatus() == data::RowStatus::Inserted) {
         data::Field code = m_set->fieldByName(m_definition.codeField);
-        if (!isValidCode(code.asString())) {
+        // A new row needs its code. Where the window has its own message for a missing code,
+        // that check says it below; elsewhere a blank code is no code of letters and digits.
+        const bool codeRequiredBelow =
+            std::any_of(m_definition.checks.cbegin(), m_definition.checks.cend(),
+                        [this](const CodeTableCheck &check) {
+                            return check.kind == CodeTableCheck::Kind::Required &&
+                                   check.field.compare(m_definition.codeField,
+                                                       Qt::CaseInsensitive) == 0;
+                        });
+        if ((IsBlank(code.asString()) && !codeRequiredBelow) || !isValidCode(code.asString())) {
             MsgBox(m_definition.codeFormatMessage, kInputErrorCaption);
             focusField(m_definition.codeField);
             throw data::Abort();

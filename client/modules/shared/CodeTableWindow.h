@@ -195,6 +195,9 @@ public:
 
     // Reads the grid (after the window's own preparation, readPrepare()).
     void readGrid();
+    // Writes the open cell editor, posts the row and sends what waits. False when a check or
+    // the server refused it (the user has been told); the row then stays in edit.
+    bool writePending();
     // The keys of the grid, for the buttons and the tests alike.
     bool insertRow(); // Insert: a new row
     bool deleteRow(); // Ctrl+Delete
@@ -235,7 +238,9 @@ private:
     void beforePost();
     void beforeDelete();
     void onNewRecord();
-    bool canEditCell(int row, const QString &field);
+    // `tell`: the refusal is explained to the user (an edit tried), or only answered (Enter
+    // asking where to open the next editor).
+    bool canEditCell(int row, const QString &field, bool tell = true);
     bool checkCell(int row, const QString &field, QString &value);
     void focusCodeColumn();
     void orderBy(int comboIndex);

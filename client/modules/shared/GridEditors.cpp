@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTimer>
 
 namespace qx::modules {
 
@@ -20,7 +21,26 @@ GridEditors::GridEditors(RecordSetGrid *grid) : QStyledItemDelegate(grid), m_gri
         if (editor == m_editor)
             m_editor = nullptr;
     });
+    // A click elsewhere in the grid leaves the open cell as Enter does: a value the window
+    // refuses keeps the cell (and the focus) instead of being dropped on the way.
+    grid->viewport()->installEventFilter(this);
+    grid->setCellTypable([this](const QModelIndex &index) {
+        return !m_typable || m_typable(index.row(), fieldOf(index));
+    });
     install();
+}
+
+bool GridEditors::keepRefusedEditor()
+{
+    QWidget *editor = m_editor;
+    if (!editor || !m_editorIndex.isValid() || accept(editor, m_editorIndex))
+        return false;
+    if (auto *line = qobject_cast<QLineEdit *>(editor))
+        line->selectAll();
+    else if (auto *combo = qobject_cast<QComboBox *>(editor))
+        combo->lineEdit()->selectAll();
+    QTimer::singleShot(0, editor, [editor] { editor->setFocus(Qt::OtherFocusReason); });
+    return true;
 }
 
 void GridEditors::setColumn(const ColumnEditor &column)
@@ -166,7 +186,22 @@ bool GridEditors::commitOpenEditor()
 
 bool GridEditors::eventFilter(QObject *object, QEvent *event)
 {
+    if (object == m_grid->viewport()) {
+        if ((event->type() == QEvent::MouseButtonPress ||
+             event->type() == QEvent::MouseButtonDblClick) &&
+            m_editor && keepRefusedEditor())
+            return true; // the click goes nowhere; the refused value stays in its cell
+        return false;
+    }
     auto *editor = qobject_cast<QWidget *>(object);
+    if (editor && editor == m_editor && event->type() == QEvent::FocusOut) {
+        // The user clicked or tabbed away to another control: the same as a click in the grid.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        if ((reason == Qt::MouseFocusReason || reason == Qt::TabFocusReason ||
+             reason == Qt::BacktabFocusReason) &&
+            keepRefusedEditor())
+            return true;
+    }
     // An editor already written and closed (Enter moved on) may still lose the focus on its
     // way out; it has nothing more to write.
     if (editor && editor != m_editor &&

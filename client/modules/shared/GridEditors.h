@@ -51,6 +51,9 @@ public:
     void setColumn(const ColumnEditor &column);
     const ColumnEditor *column(const QString &field) const;
     void setCanEdit(CanEdit canEdit) { m_canEdit = std::move(canEdit); }
+    // The same question asked without a word to the user: whether Enter should open the cell's
+    // editor or pass over the cell (a saved row's code).
+    void setTypable(CanEdit typable) { m_typable = std::move(typable); }
     void setCheckValue(CheckValue check) { m_check = std::move(check); }
 
     // The editor open in the grid now, if it is one of these.
@@ -78,10 +81,14 @@ private:
     void setEditorText(QWidget *editor, const QString &text) const;
     // Runs the check on the editor's value; the accepted value is put back into the editor.
     bool accept(QWidget *editor, const QModelIndex &index) const;
+    // When the open editor's value is refused: keeps the editor open with the focus on it
+    // (true); false when there is none or its value may be written.
+    bool keepRefusedEditor();
 
     RecordSetGrid *m_grid;
     QHash<QString, ColumnEditor> m_columns; // by lower-case field name
     CanEdit m_canEdit;
+    CanEdit m_typable;
     CheckValue m_check;
     mutable QPointer<QWidget> m_editor;
     mutable QPersistentModelIndex m_editorIndex;

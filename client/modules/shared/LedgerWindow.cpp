@@ -151,6 +151,17 @@ void LedgerWindow::setKeyRows(const QString &provider, const QList<KeyRowComplet
 void LedgerWindow::setLock(const QString &menuCode)
 {
     lock = new MonthLockGuard(this, menuCode);
+    lblMonthClosed = new QLabel(this);
+    lblMonthClosed->setObjectName(QStringLiteral("lblMonthClosed"));
+    lblMonthClosed->setStyleSheet(QStringLiteral("color: red; font-weight: bold;"));
+    lblMonthClosed->hide();
+    m_layout->insertWidget(m_layout->indexOf(pnlTop) + 1, lblMonthClosed);
+}
+
+QString LedgerWindow::monthClosedText(const QString &yyyymm)
+{
+    return QStringLiteral("%1년 %2월은 마감되어 입력, 수정, 삭제할 수 없습니다.")
+        .arg(yyyymm.left(4), yyyymm.mid(4, 2));
 }
 
 void LedgerWindow::setRowsMadeByWindow()
@@ -381,8 +392,12 @@ void LedgerWindow::search()
     if (!postPending())
         return;
     const QString yyyymm = period ? period->yyyymm() : QString();
-    if (lock)
-        lock->check(site->siteCode(), yyyymm);
+    if (lock) {
+        // A closed month is said on screen, not only shown read-only.
+        const bool closed = lock->check(site->siteCode(), yyyymm);
+        lblMonthClosed->setText(closed ? monthClosedText(yyyymm) : QString());
+        lblMonthClosed->setVisible(closed);
+    }
     m_searchedSite = site->siteCode();
     m_searchedYyyymm = yyyymm;
     // A user who may not write here (view-only right, closed month) reads what is stored: the
@@ -410,6 +425,9 @@ void LedgerWindow::readList()
     for (auto it = m_list.formats.cbegin(); it != m_list.formats.cend(); ++it)
         if (list->findField(it.key()).isValid())
             list->fieldByName(it.key()).setDisplayFormat(it.value());
+    for (auto it = m_list.editFormats.cbegin(); it != m_list.editFormats.cend(); ++it)
+        if (list->findField(it.key()).isValid())
+            list->fieldByName(it.key()).setEditFormat(it.value());
     for (const QString &field : std::as_const(m_list.notWritten))
         if (list->findField(field).isValid())
             list->fieldByName(field).setInUpdate(false);

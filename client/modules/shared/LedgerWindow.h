@@ -95,6 +95,8 @@ struct LedgerList
     // Display formats by field ("###,###,###,###"); hidden fields; fields never written (joined
     // names, computed columns).
     QHash<QString, QString> formats;
+    // Edit formats by field ("############.##"): the text a cell editor starts with.
+    QHash<QString, QString> editFormats;
     QStringList hidden;
     QStringList notWritten;
     // The read, with the filter's values bound (LedgerWindow::bound).
@@ -132,6 +134,10 @@ public:
     GridKeys *keys = nullptr;
     SubtotalRows *subtotals = nullptr;
     MonthLockGuard *lock = nullptr;
+    // Says, above the grid, that the month on screen is closed (why nothing can be typed).
+    QLabel *lblMonthClosed = nullptr;
+    // "2026년 12월은 마감되어 입력, 수정, 삭제할 수 없습니다."
+    static QString monthClosedText(const QString &yyyymm);
     StaleFilterCheck *stale = nullptr;
     QFrame *pnlTotal = nullptr;
     QFrame *pnlButtons = nullptr;

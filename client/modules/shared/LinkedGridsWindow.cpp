@@ -201,6 +201,9 @@ int LinkedGridsWindow::addLevel(const LinkedLevel &definition)
         l->editors->setColumn(editor);
     l->editors->setCanEdit(
         [this, number](int row, const QString &field) { return canEditCell(number, row, field); });
+    l->editors->setTypable([this, number](int row, const QString &field) {
+        return canEditCell(number, row, field, false);
+    });
     l->editors->setCheckValue([this, number](int, const QString &field, QString &value) {
         return checkCell(number, field, value);
     });
@@ -339,7 +342,7 @@ void LinkedGridsWindow::onNewRecord(int number)
         level(number).definition.defaults(*level(number).set);
 }
 
-bool LinkedGridsWindow::canEditCell(int number, int row, const QString &field)
+bool LinkedGridsWindow::canEditCell(int number, int row, const QString &field, bool tell)
 {
     Level &l = level(number);
     if (!isEditable() || row < 0 || row >= l.set->recordCount())
@@ -350,7 +353,8 @@ bool LinkedGridsWindow::canEditCell(int number, int row, const QString &field)
         return true;
     if (field.compare(l.definition.codeField, Qt::CaseInsensitive) == 0 ||
         IsBlank(record.value(l.definition.codeField).toString())) {
-        MsgBox(m_messages.codeChange, m_messages.codeChangeCaption);
+        if (tell)
+            MsgBox(m_messages.codeChange, m_messages.codeChangeCaption);
         return false;
     }
     return true;

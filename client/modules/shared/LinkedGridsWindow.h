@@ -175,7 +175,8 @@ private:
 
     Level &level(int number) const;
     void onNewRecord(int number);
-    bool canEditCell(int number, int row, const QString &field);
+    // `tell`: a refusal is explained (an edit tried) or only answered (Enter looking ahead).
+    bool canEditCell(int number, int row, const QString &field, bool tell = true);
     bool checkCell(int number, const QString &field, QString &value);
     void beforePost(int number);
     void beforeDelete(int number);

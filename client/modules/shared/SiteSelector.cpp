@@ -128,6 +128,8 @@ bool SiteSelector::chooseSite()
 {
     if (m_fixed)
         return false;
+    if (m_beforeChange && !m_beforeChange())
+        return false;
     const QString window = m_window ? m_window->objectName() : QString();
     data::Sql command = m_lookup.command;
     if (command.placeholderNames().contains(QStringLiteral("mid"), Qt::CaseInsensitive))

@@ -16,6 +16,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
+
 class QLabel;
 class QLineEdit;
 class QToolButton;
@@ -69,6 +71,14 @@ public:
     // Sets both, as the lookup does (name first, then code: siteChanged sees the new name).
     void setSite(const QString &code, const QString &name);
 
+    // Asked before the lookup opens for another site: the window writes what was typed for the
+    // site on screen and answers false when that was refused, so that the site stays the one
+    // the grid shows.
+    void setBeforeChange(std::function<bool()> beforeChange)
+    {
+        m_beforeChange = std::move(beforeChange);
+    }
+
     // The lookup button: returns true when a site was chosen.
     bool chooseSite();
 
@@ -88,6 +98,7 @@ private:
     Lookup m_lookup;
     bool m_fixed = false;
     bool m_lookupWhenEmpty = false;
+    std::function<bool()> m_beforeChange;
 };
 
 } // namespace qx::modules

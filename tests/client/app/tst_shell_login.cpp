@@ -906,8 +906,9 @@ void TestShellLogin::statusBarAndCaptionAfterLogin()
     // server's reason rather than shown an empty list.
     {
         PromptScript prompts;
-        prompts.expectMessage("relation \"no_such_table\" does not exist", qx::Prompter::Ok,
-                              kApplicationTitle);
+        prompts.expectMessage(QStringLiteral("서버에서 작업이 거부되었습니다.\r"
+                                             "relation \"no_such_table\" does not exist"),
+                              qx::Prompter::Ok, kApplicationTitle);
         qx::data::RecordSet set;
         const QString command = QStringLiteral("select * from no_such_table");
         QVERIFY(!qx::data::OpenRemote(main.sckiTotal, set, "dstpFind1", command));
@@ -1411,8 +1412,9 @@ void TestShellLogin::otherErrorsReachTheUser()
     });
     {
         PromptScript prompts;
-        prompts.expectMessage("permission denied for table gmpay", qx::Prompter::Ok,
-                              kApplicationTitle);
+        prompts.expectMessage(QStringLiteral("이 작업을 할 권한이 없습니다.\r"
+                                             "permission denied for table gmpay"),
+                              qx::Prompter::Ok, kApplicationTitle);
         shell.main->menuAction("mitmGmPay")->trigger();
     }
     QVERIFY(!qx::LoadMsgWindow()); // the progress window does not outlive the failure

@@ -549,22 +549,38 @@ void TestFindCode::residentNumbersMasked_data()
 {
     QTest::addColumn<bool>("showFull");
     QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("foundByHiddenDigits");
 
-    QTest::addRow("masked") << false << "640110-1******";
-    QTest::addRow("full") << true << "640110-1109137";
+    // Without the right the caller gets what the user saw, and the hidden digits find nothing.
+    QTest::addRow("masked") << false << "640110-1******" << 0;
+    QTest::addRow("full") << true << "640110-1109137" << 1;
 }
 
 void TestFindCode::residentNumbersMasked()
 {
     QFETCH(bool, showFull);
     QFETCH(QString, shown);
+    QFETCH(int, foundByHiddenDigits);
 
     SetLookupEnvironment({&m_tenant->connection, showFull});
     CallerWindow caller;
     QString cell;
+    int found = -1;
+    QStringList foundByBirthDate;
     PromptScript prompts;
     prompts.expectDialog("frmHlpOne", [&](QDialog &dialog) {
         TfrmHlpOne &d = lookup(dialog);
+        // The substring search looks only at what the list shows.
+        d.cblike->setChecked(true);
+        type(d.edtSearch, "1109137");
+        QTest::keyClick(d.edtSearch, Qt::Key_Return);
+        found = d.cdstOne->recordCount();
+        d.edtSearch->clear();
+        type(d.edtSearch, "640110-1");
+        QTest::keyClick(d.edtSearch, Qt::Key_Return);
+        foundByBirthDate = column(d, "lname");
+        d.cblike->setChecked(false);
+        d.edtSearch->clear();
         type(d.edtSearch, "640110");
         const QModelIndex index = d.dgrdOne->currentIndex();
         const int col =
@@ -578,8 +594,28 @@ void TestFindCode::residentNumbersMasked()
              "ljuno;lname", "주민등록번호;이름", nullptr, {}, {}, {}, {}, "frmLookupTest.edtScode",
              {}, "ljuno", "110;80");
     QCOMPARE(cell, shown);
-    // The caller always gets the number itself.
-    QCOMPARE(caller.edtScode->text(), QString("640110-1109137"));
+    QCOMPARE(found, foundByHiddenDigits);
+    QVERIFY(!foundByBirthDate.isEmpty());
+    // The caller gets the number as the user may see it.
+    QCOMPARE(caller.edtScode->text(), shown);
+
+    // The typed lookup hands the same back.
+    PromptScript again;
+    again.expectDialog("frmHlpOne", [&](QDialog &dialog) {
+        TfrmHlpOne &d = lookup(dialog);
+        type(d.edtSearch, "640110");
+        d.sbtnSelect->click();
+        return dialog.result();
+    });
+    const auto row =
+        CodeLookup(Sql("select ljuno, lname from labor where member_mid = :mid "
+                       "and lcomcode = '00'")
+                       .bind("mid", kMember))
+            .show("ljuno", "주민등록번호", 110)
+            .show("lname", "이름", 80)
+            .choose();
+    QVERIFY(row);
+    QCOMPARE(row->value("ljuno").toString(), shown);
 }
 
 void TestFindCode::secondLookupWhileOpenDoesNothing()

@@ -156,7 +156,15 @@ void TestRecordSetGrid::withoutOwnColumnsShowsEveryVisibleField()
     grid.setRecordSet(&rs);
 
     QCOMPARE(screenFields(grid), (QStringList{"scode", "sname", "amount", "qty", "rate"}));
-    QCOMPARE(screenWidths(grid), (QList<int>{64, 120, 64, 64, 64}));
+    const QList<int> widths = screenWidths(grid);
+    QCOMPARE(widths.mid(0, 2), (QList<int>{64, 120}));
+    // A number column is as wide as its field asks, or wider where a figure would be cut.
+    for (int i = 2; i < 5; ++i)
+        QVERIFY(widths.value(i) >= 64);
+    for (const char *field : {"amount", "qty", "rate"})
+        for (int row = 0; row < grid.model()->rowCount(); ++row)
+            QVERIFY(grid.cutCellText(grid.model()->index(row, grid.modelColumnOf(field)))
+                        .isEmpty());
     QCOMPARE(grid.model()->headerData(grid.modelColumnOf("sname"), Qt::Horizontal).toString(),
              u"현장명"_qs);
     QCOMPARE(grid.model()->data(cell(grid, 0, "amount")).toString(), u"1,234,567"_qs);

@@ -535,6 +535,13 @@ void TestGmJunInOut::closedMonth()
     QVERIFY(w->cdstGmJunInOut->recordCount() > 0);
     QCOMPARE(w->isEditable(), editable);
     QCOMPARE(w->dgrdList->isReadOnly(), !editable);
+    // The window says why nothing can be typed.
+    QVERIFY(w->lblMonthClosed);
+    QCOMPARE(!w->lblMonthClosed->isHidden(), !editable);
+    if (!editable)
+        QCOMPARE(w->lblMonthClosed->text(),
+                 QStringLiteral("2026년 %1월은 마감되어 입력, 수정, 삭제할 수 없습니다.")
+                     .arg(month, 2, 10, QLatin1Char('0')));
     QCOMPARE(w->actAttach->isEnabled(), editable);
     const int before = w->cdstGmJunInOut->recordCount();
     w->appendLine();

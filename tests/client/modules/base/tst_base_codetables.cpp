@@ -11,11 +11,13 @@
 #include "PromptScript.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
+#include "RecordSetModel.h"
 #include "SiteSelector.h"
 #include "TfrmHlpOne.h"
 #include "WindowRegistry.h"
 
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -270,6 +272,14 @@ private slots:
     void duplicateCodeIsRefusedByTheServerAndKeptInEdit();
     void badCodeKeepsTheCell_data();
     void badCodeKeepsTheCell();
+    void badCodeKeepsTheCellWhenClickingAway_data();
+    void badCodeKeepsTheCellWhenClickingAway();
+    void newRowWithoutCodeIsRefused_data();
+    void newRowWithoutCodeIsRefused();
+    void refusedRowKeepsTheSite();
+    void enterTypesARowThroughPickLists_data();
+    void enterTypesARowThroughPickLists();
+    void windowsOpenWithEveryColumnInView();
     void savedCodeCannotChangeButItsNameCan_data();
     void savedCodeCannotChangeButItsNameCan();
     void deleteBlockedByItsUseCheck_data();
@@ -403,7 +413,8 @@ bool TestBaseCodeTables::type(CodeTableWindow *w, const QString &field, const QS
     if (!enter)
         return w->editors()->commitOpenEditor() && !grid->isEditingCell();
     QTest::keyClick(editor, Qt::Key_Return);
-    return !grid->isEditingCell();
+    // Enter goes on with the next cell's editor open: the typed cell's own editor is gone.
+    return w->editors()->openEditor() != editor;
 }
 
 int TestBaseCodeTables::rowOf(CodeTableWindow *w, const QString &field, const QString &value)
@@ -538,6 +549,9 @@ void TestBaseCodeTables::duplicateCodeIsRefusedByTheServerAndKeptInEdit()
     prompts.expectMessage({}, qx::Prompter::Ok, w->windowTitle());
     QVERIFY(!w->postRow());
     const QString said = prompts.messageTexts().value(0);
+    // In Korean, with the server's detail of which key it is.
+    QVERIFY2(said.startsWith(QStringLiteral("이미 등록된 코드(키)입니다.")), qPrintable(said));
+    QVERIFY2(!said.contains("duplicate key value"), qPrintable(said));
     QVERIFY2(said.contains("Key (") && said.contains("already exists"), qPrintable(said));
     // The row stays, in edit, with what was typed; nothing was written over the demo row.
     QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Edit);
@@ -579,6 +593,227 @@ void TestBaseCodeTables::badCodeKeepsTheCell()
         QTest::keyClick(line, Qt::Key_Return);
     }
     QVERIFY(w->grid()->isEditingCell());
+}
+
+void TestBaseCodeTables::badCodeKeepsTheCellWhenClickingAway_data()
+{
+    readsTheDemoRows_data();
+}
+
+void TestBaseCodeTables::badCodeKeepsTheCellWhenClickingAway()
+{
+    QFETCH(int, index);
+    const Case &c = cases()[index];
+    CodeTableWindow *w = openReady(c);
+    QVERIFY(w);
+    QVERIFY(w->recordSet()->recordCount() > 0);
+    QVERIFY(w->insertRow());
+    qx::RecordSetGrid *grid = w->grid();
+    const QModelIndex code =
+        grid->model()->index(w->recordSet()->currentRow(), grid->modelColumnOf(c.codeField));
+    grid->setCurrentIndex(code);
+    grid->edit(code);
+    auto *line = qobject_cast<QLineEdit *>(w->editors()->openEditor());
+    QVERIFY(line);
+    line->setText(QStringLiteral("가1"));
+    // A click on another row's name: the code is refused once, and stays where it was typed.
+    const int other = w->recordSet()->currentRow() == 0 ? 1 : 0;
+    const QRect target =
+        grid->visualRect(grid->model()->index(other, grid->modelColumnOf(c.nameField)));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(c.formatMessage, qx::Prompter::Ok, kInputError);
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target.center());
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, target.center());
+    }
+    QVERIFY(grid->isEditingCell());
+    QCOMPARE(w->editors()->openEditor(), static_cast<QWidget *>(line));
+    QCOMPARE(line->text(), QStringLiteral("가1"));
+    QCOMPARE(grid->currentIndex(), code);
+    QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Insert);
+    QVERIFY(w->recordSet()->fieldByName(c.codeField).isNull());
+}
+
+void TestBaseCodeTables::newRowWithoutCodeIsRefused_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("message");
+    for (int i = 0; i < cases().size(); ++i) {
+        const QString cls = cases()[i].cls;
+        // The tables without a message of their own for a missing code.
+        if (cls == "TfrmBaseGongTy" || cls == "TfrmBaseNmChTy" || cls == "TfrmBaseBubun" ||
+            cls == "TfrmBaseCustTy")
+            QTest::addRow("%s", cases()[i].cls) << i << QString(cases()[i].formatMessage);
+    }
+}
+
+void TestBaseCodeTables::newRowWithoutCodeIsRefused()
+{
+    QFETCH(int, index);
+    QFETCH(QString, message);
+    const Case &c = cases()[index];
+    CodeTableWindow *w = openReady(c);
+    QVERIFY(w);
+    QVERIFY(w->insertRow());
+    QVERIFY(type(w, c.nameField, QStringLiteral("코드 없는 행")));
+    for (const QString &extra : c.extras)
+        QVERIFY(type(w, extra.section('=', 0, 0), extra.section('=', 1)));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(message, qx::Prompter::Ok, kInputError);
+        QVERIFY(!w->postRow());
+    }
+    QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Insert);
+    QCOMPARE(m_shell->count(c.codeSql, {""}), 0);
+}
+
+void TestBaseCodeTables::refusedRowKeepsTheSite()
+{
+    for (const char *cls : {"TfrmBaseTaxItem", "TfrmBaseBubun"}) {
+        CodeTableWindow *w = open(cls);
+        QVERIFY(w && w->siteSelector);
+        chooseSite(w, "S25101");
+        const int rows = w->recordSet()->recordCount();
+        QVERIFY(w->insertRow());
+        QVERIFY(type(w, w->definition().codeField, QStringLiteral("q7")));
+        // The new row lacks its name: choosing another site first tells so, and opens no
+        // lookup; the grid and the site box stay on the site of the row.
+        const QString nameMessage = QLatin1String(cls) == "TfrmBaseTaxItem"
+                                        ? QStringLiteral("계정명을 입력해주십시오.")
+                                        : QStringLiteral("구분명을 입력해주십시오.");
+        {
+            PromptScript prompts;
+            prompts.expectMessage(nameMessage, qx::Prompter::Ok);
+            w->siteSelector->sbSite->click();
+        }
+        QCOMPARE(w->siteSelector->siteCode(), QStringLiteral("S25101"));
+        QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Insert);
+        QCOMPARE(value(w, w->definition().siteField), QStringLiteral("S25101"));
+        QCOMPARE(w->recordSet()->recordCount(), rows + 1);
+        // Given up, the site may change.
+        QVERIFY(w->cancelRow());
+        chooseSite(w, "S25102");
+        QCOMPARE(w->siteSelector->siteCode(), QStringLiteral("S25102"));
+        dropWindows();
+        m_shell->login("PARKJS");
+    }
+}
+
+// The widget the keyboard types into now: the open cell editor (a drop-down's text box), or
+// the grid, whose first key opens the current cell's editor.
+static QWidget *keyTarget(CodeTableWindow *w)
+{
+    QWidget *editor = w->grid()->isEditingCell() ? w->editors()->openEditor() : nullptr;
+    if (auto *combo = qobject_cast<QComboBox *>(editor))
+        return combo->lineEdit();
+    return editor ? editor : static_cast<QWidget *>(w->grid());
+}
+
+static void typeKeys(CodeTableWindow *w, const char *text)
+{
+    for (const char *c = text; *c; ++c)
+        QTest::keyClick(keyTarget(w), *c);
+}
+
+void TestBaseCodeTables::enterTypesARowThroughPickLists_data()
+{
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("pickField");
+    QTest::addColumn<QString>("typedPick");
+    QTest::addColumn<QString>("stored");
+    for (int i = 0; i < cases().size(); ++i) {
+        const QString cls = cases()[i].cls;
+        // Read-only joined columns before the pick list, and a lookup on saving.
+        if (cls == "TfrmBaseNmChItem")
+            QTest::addRow("%s", cases()[i].cls) << i << "incbgubn1" << "01" << "01";
+        if (cls == "TfrmBaseJunTy")
+            QTest::addRow("%s", cases()[i].cls) << i << "ipccode" << "1" << "1";
+        if (cls == "TfrmBaseTaxItem")
+            QTest::addRow("%s", cases()[i].cls) << i << "incvgubn" << "2" << "2";
+    }
+}
+
+void TestBaseCodeTables::enterTypesARowThroughPickLists()
+{
+    QFETCH(int, index);
+    QFETCH(QString, pickField);
+    QFETCH(QString, typedPick);
+    QFETCH(QString, stored);
+    const Case &c = cases()[index];
+    CodeTableWindow *w = openReady(c);
+    QVERIFY(w);
+    qx::RecordSetGrid *grid = w->grid();
+    w->activateWindow();
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(0, grid->modelColumnOf(c.nameField)));
+    auto field = [w] {
+        const int f = w->grid()->recordSetModel()->fieldIndexOfColumn(
+            w->grid()->currentIndex().column());
+        return f < 0 ? QString() : w->recordSet()->fieldDef(f).name;
+    };
+
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(field(), QString(c.codeField));
+    typeKeys(w, "k1");
+    QVERIFY(grid->isEditingCell());
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    // Each Enter leaves the next cell that takes typing with its editor open.
+    QCOMPARE(field(), QString(c.nameField));
+    QVERIFY(grid->isEditingCell());
+    typeKeys(w, "abc");
+    QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    while (field() != pickField) {
+        QVERIFY2(grid->isEditingCell(), qPrintable(field()));
+        QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    }
+    QVERIFY(grid->isEditingCell());
+    QVERIFY(qobject_cast<QComboBox *>(w->editors()->openEditor()));
+    typeKeys(w, qPrintable(typedPick));
+    {
+        PromptScript prompts;
+        if (*c.lookupPick)
+            expectLookup(prompts, "incacode", c.lookupPick);
+        for (int i = 0; i < 5 && w->recordSet()->state() != qx::data::RecordSet::State::Browse;
+             ++i)
+            QTest::keyClick(keyTarget(w), Qt::Key_Return);
+    }
+    // Saved on the way to the next row, whose editor is open in its first typable cell (a
+    // saved code cannot be typed over, so its name).
+    QCOMPARE(m_shell->count(std::string(c.codeSql) + " and " + pickField.toStdString() +
+                                " = '" + stored.toStdString() + "'",
+                            {"K1"}),
+             1);
+    QCOMPARE(w->recordSet()->state(), qx::data::RecordSet::State::Browse);
+    QVERIFY(grid->isEditingCell());
+    QCOMPARE(field(), QString(c.nameField));
+    QTest::keyClick(keyTarget(w), Qt::Key_Escape);
+}
+
+void TestBaseCodeTables::windowsOpenWithEveryColumnInView()
+{
+    for (const char *cls : {"TfrmBaseGongTy", "TfrmBaseNmChTy", "TfrmBaseNmChItem", "TfrmBaseJunTy",
+                            "TfrmBaseJunItem", "TfrmBaseItemR", "TfrmBaseItemS", "TfrmBaseOcct",
+                            "TfrmBaseTaxItem", "TfrmBaseBubun", "TfrmBaseCustTy", "TfrmBaseCust"}) {
+        CodeTableWindow *w = open(cls);
+        QVERIFY2(w, cls);
+        qx::RecordSetGrid *grid = w->grid();
+        int columns = 0;
+        for (const qx::GridColumn &c : grid->columns())
+            columns += c.width;
+        // Every column whole, and room for at least twelve rows.
+        QVERIFY2(grid->viewport()->width() >= columns,
+                 qPrintable(QStringLiteral("%1: %2 < %3")
+                                .arg(cls)
+                                .arg(grid->viewport()->width())
+                                .arg(columns)));
+        const int rowHeight = grid->verticalHeader()->defaultSectionSize();
+        QVERIFY2(grid->viewport()->height() >= 12 * rowHeight,
+                 qPrintable(QStringLiteral("%1: %2 rows")
+                                .arg(cls)
+                                .arg(grid->viewport()->height() / rowHeight)));
+        dropWindows();
+        m_shell->login("PARKJS");
+    }
 }
 
 void TestBaseCodeTables::savedCodeCannotChangeButItsNameCan_data()

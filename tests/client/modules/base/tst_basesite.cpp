@@ -28,6 +28,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMdiSubWindow>
+#include <QPointer>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -92,9 +94,12 @@ private slots:
     void siteWithoutNoteGetsOne();
     void savingStoresTheValuesAsTyped();
     void savingIsAllOrNothing();
+    void savingWritesAMissingNoteRow();
+    void textsAndAmountsShowFromTheirBeginning();
     void floorsOfMoreThanThreeCharactersAreRefused_data();
     void floorsOfMoreThanThreeCharactersAreRefused();
     void leavingThePanelSaves();
+    void closingFromTheFrameAsksOnceAndCloses();
     void lookupsFillCodeAndName();
     void closingMarksEveryLedgerAndReopeningClearsThem();
     void siteUserClosesButCannotReopen();
@@ -444,6 +449,69 @@ void TestBaseSite::savingIsAllOrNothing()
              before);
 }
 
+void TestBaseSite::savingWritesAMissingNoteRow()
+{
+    auto main = loggedIn(QStringLiteral("PARKJS"));
+    TfrmBaseSite *w = openWindow(*main);
+    QVERIFY(w);
+    QVERIFY(selectSite(*w, "S26003"));
+    // The note row goes while the site is on screen: the save makes it again and writes it.
+    exec("delete from sitenote where member_mid = 'QVDEMO' and scode = 'S26003'");
+    w->edtnote5->setPlainText(QStringLiteral("철근 지급"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kAsk, qx::Prompter::Yes);
+        prompts.expectMessage(kSaved, qx::Prompter::Ok, kTitle);
+        QVERIFY(w->SaveBtnClick());
+    }
+    QCOMPARE(QString::fromStdString(scalar(
+                 "select note5 from sitenote where member_mid = 'QVDEMO' and scode = 'S26003'")),
+             QStringLiteral("철근 지급"));
+
+    // A note row that cannot be made is an error, and nothing of the site is written either.
+    exec("delete from sitenote where member_mid = 'QVDEMO' and scode = 'S26003'");
+    exec("create function qx_test_no_note() returns trigger language plpgsql as $$ begin "
+         "raise exception 'no note'; end $$");
+    exec("create trigger qx_test_no_note before insert on sitenote for each row "
+         "execute function qx_test_no_note()");
+    const std::string manager =
+        scalar("select smanager from site where member_mid = 'QVDEMO' and scode = 'S26003'");
+    w->edtpuname->setText(QStringLiteral("다른 소장"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(kAsk, qx::Prompter::Yes);
+        prompts.expectMessage(kSaveFailed, qx::Prompter::Ok, kTitle);
+        QVERIFY(!w->SaveBtnClick());
+    }
+    exec("drop trigger qx_test_no_note on sitenote; drop function qx_test_no_note()");
+    QCOMPARE(scalar("select smanager from site where member_mid = 'QVDEMO' and scode = 'S26003'"),
+             manager);
+    QCOMPARE(scalar("select count(*) from sitenote where member_mid = 'QVDEMO' "
+                    "and scode = 'S26003'"),
+             "0");
+}
+
+void TestBaseSite::textsAndAmountsShowFromTheirBeginning()
+{
+    const QString structure = QStringLiteral("철골철근콘크리트조 지하 연결통로 포함 일부 철골조 (별동)");
+    exec("update site set sframe = '" + structure.toStdString() +
+         "' where member_mid = 'QVDEMO' and scode = 'S26002'");
+    auto main = loggedIn(QStringLiteral("PARKJS"));
+    TfrmBaseSite *w = openWindow(*main);
+    QVERIFY(w);
+    QVERIFY(selectSite(*w, "S26002"));
+    QCOMPARE(w->edtsframe->text(), structure);
+    // Its beginning is what the box shows.
+    QCOMPARE(w->edtsframe->cursorPosition(), 0);
+    // The amounts show whole, first digit included.
+    for (QLineEdit *amount : {w->edtSskumk, w->edtSvat, w->edtSbkumk, w->edtsakumk}) {
+        const QString figure = amount->text().trimmed();
+        QVERIFY2(amount->contentsRect().width() - 4 >=
+                     amount->fontMetrics().horizontalAdvance(figure),
+                 qPrintable(amount->objectName() + ": " + figure));
+    }
+}
+
 void TestBaseSite::floorsOfMoreThanThreeCharactersAreRefused_data()
 {
     QTest::addColumn<QString>("up");
@@ -504,6 +572,38 @@ void TestBaseSite::leavingThePanelSaves()
     }
     QCOMPARE(scalar("select sframe from site where member_mid = 'QVDEMO' and scode = 'S25102'"),
              "철골조 (변경)");
+}
+
+void TestBaseSite::closingFromTheFrameAsksOnceAndCloses()
+{
+    auto main = loggedIn(QStringLiteral("PARKJS"));
+    QPointer<TfrmBaseSite> w = openWindow(*main);
+    QVERIFY(w);
+    main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(main.get()));
+    QVERIFY(selectSite(*w, "S25102"));
+    const std::string before =
+        scalar("select sframe from site where member_mid = 'QVDEMO' and scode = 'S25102'");
+    w->edtsframe->setFocus();
+    QVERIFY(w->edtsframe->hasFocus());
+    w->edtsframe->setText(QStringLiteral("닫기 전 입력"));
+    auto *sub = qobject_cast<QMdiSubWindow *>(w->parentWidget());
+    QVERIFY(sub);
+    {
+        // The window's frame takes the focus (a press on its title bar or its ×): nothing is
+        // asked yet.
+        PromptScript prompts;
+        sub->setFocus(Qt::MouseFocusReason);
+    }
+    {
+        // The × itself: asked once, and "No" closes without saving.
+        PromptScript prompts;
+        prompts.expectMessage(kAsk, qx::Prompter::No, QStringLiteral("저장"));
+        sub->close();
+    }
+    QTRY_VERIFY(w.isNull());
+    QCOMPARE(scalar("select sframe from site where member_mid = 'QVDEMO' and scode = 'S25102'"),
+             before);
 }
 
 void TestBaseSite::lookupsFillCodeAndName()

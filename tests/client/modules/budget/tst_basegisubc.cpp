@@ -11,6 +11,7 @@
 #include "RecordSetGrid.h"
 #include "SiteSelector.h"
 #include "TfrmBaseGiSubC.h"
+#include "TfrmGmDemExe.h"
 #include "WindowRegistry.h"
 
 #include <QDialog>
@@ -61,6 +62,8 @@ private slots:
     void teamChangeMovesThatTeamsRowsOnly();
     void failingTeamTransferChangesNothing();
     void teamTransferRefusedAtItsLastStepChangesNothing();
+    void teamTransferOverAConcurrentEditIsAConflict();
+    void siteUserCannotDeleteBillingOfAClosedMonth();
     void siteUserGetsTheOwnSiteFixed();
     void siteUserCannotMoveBillingOfAClosedMonth();
     void readOnlyRightKeepsEverythingAsItIs();
@@ -462,20 +465,142 @@ void TestBaseGiSubC::teamChangeMovesThatTeamsRowsOnly()
              oldBillingBefore);
     QCOMPARE(scalar(others), othersBefore);
 
-    // A reset takes the team off the row and leaves the ledgers as they are.
-    const std::string all = "select md5(string_agg(t, ',' order by t)) from (select "
-                            "concat_ws('|', bcscode, bccode, bcsucode1, bcsucode2, bcsucode3) t "
-                            "from gmbucon union all select concat_ws('|', descode, decode, "
-                            "desucode1, desucode2, desucode3) from gmdemexe union all select "
-                            "concat_ws('|', bdscode, bddate, bdccode, bdsucode2, bdsucode3, "
-                            "bdqty) from gmbudem) a";
-    const std::string allBefore = scalar(all);
+    // A reset takes the team off the row. Contracts and billing stay with the team that has
+    // them; the execution lines follow the row, amounts and all, so that the overall
+    // execution, which keys its lines by the breakdown's team, keeps them.
+    m_shell->exec("update gmdemexe set deqty = 3, deupr = 1000, dekumk = 4321, debkumk = 1234 "
+                  "where descode = 'S25101' and decode = 'T004' and desucode1 = '03' and "
+                  "desucode2 = '0301'");
+    const std::string ledgers = "select md5(string_agg(t, ',' order by t)) from (select "
+                                "concat_ws('|', bcscode, bccode, bcsucode1, bcsucode2, bcsucode3, "
+                                "bcqty) t from gmbucon union all select concat_ws('|', bdscode, "
+                                "bddate, bdccode, bdsucode2, bdsucode3, bdqty) from gmbudem) a";
+    const std::string lines =
+        "select string_agg(concat_ws('|', desucode3, deqty, deupr, dekumk, debkumk), ',' order by "
+        "desucode3) from gmdemexe where descode = 'S25101' and desucode1 = '03' and desucode2 = "
+        "'0301'";
+    const std::string ledgersBefore = scalar(ledgers);
+    const std::string linesBefore = scalar(lines);
     w->resetTeam();
     QCOMPARE(scalar("select coalesce(gslsucodeup, '') || '|' || coalesce(gssunameup, '') from "
                     "gmsubconst where gsscode = 'S25101' and gslsucode = '03' and gssucode = "
                     "'0301'"),
              std::string("|"));
-    QCOMPARE(scalar(all), allBefore);
+    QCOMPARE(scalar(ledgers), ledgersBefore);
+    QCOMPARE(count("select count(*) from gmdemexe where descode = 'S25101' and "
+                   "coalesce(decode, '') = '' and desucode1 = '03' and desucode2 = '0301'"),
+             execution);
+    QCOMPARE(scalar(lines), linesBefore);
+    // The overall execution reads the site: nothing is lost.
+    {
+        auto *exe = qobject_cast<qx::modules::TfrmGmDemExe *>(
+            m_shell->openFromMenu(QStringLiteral("TfrmGmDemExe")));
+        QVERIFY(exe);
+        exe->site->setSite(QStringLiteral("S25101"), QStringLiteral("현장"));
+        QVERIFY(exe->cdsGmDemExe->isActive());
+        QCOMPARE(scalar(lines), linesBefore);
+        exe->close();
+    }
+    // A team chosen later takes the lines along; with no team before, there is no other
+    // team's work to hand over and nothing is asked.
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0301"));
+    setText(w->cdstGmSub2, "gslsucodeup", "T005");
+    setText(w->cdstGmSub2, "gssunameup", "신영방수(주)");
+    {
+        PromptScript prompts;
+        QVERIFY(w->postRow(2));
+    }
+    QCOMPARE(count("select count(*) from gmdemexe where descode = 'S25101' and decode = 'T005' "
+                   "and desucode1 = '03' and desucode2 = '0301'"),
+             execution);
+    QCOMPARE(scalar(lines), linesBefore);
+    QCOMPARE(scalar(ledgers), ledgersBefore);
+}
+
+void TestBaseGiSubC::teamTransferOverAConcurrentEditIsAConflict()
+{
+    const std::string all = "select md5(string_agg(t, ',' order by t)) from (select "
+                            "concat_ws('|', bcscode, bccode, bcsucode1, bcsucode2, bcsucode3, "
+                            "bcqty) t from gmbucon union all select concat_ws('|', descode, "
+                            "decode, desucode1, desucode2, desucode3, deqty) from gmdemexe union "
+                            "all select concat_ws('|', bdscode, bddate, bdccode, bdsucode2, "
+                            "bdsucode3, bdqty, bdkumk) from gmbudem) a";
+    TfrmBaseGiSubC *w = openOn(QStringLiteral("S25101"));
+    QVERIFY(w);
+    w->spedYYf->setValue(2026);
+    w->spedMMf->setValue(4);
+    QVERIFY(go(w->cdstGmSub1, "gsusucode", "03"));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0302"));
+    const std::string team = scalar("select gslsucodeup from gmsubconst where gsscode = 'S25101' "
+                                    "and gslsucode = '03' and gssucode = '0302'");
+    QVERIFY(!team.empty());
+    // Someone else renames the work type while this user picks another team for it.
+    m_shell->exec("update gmsubconst set gssuname = '다른 사용자의 이름' where gsscode = 'S25101' "
+                  "and gslsucode = '03' and gssucode = '0302'");
+    const std::string before = scalar(all);
+    setText(w->cdstGmSub2, "gslsucodeup", "T006");
+    setText(w->cdstGmSub2, "gssunameup", "세림도장");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmBaseGiSubC::transferNotice(2026, 4), qx::Prompter::Ok);
+        prompts.expectMessage({}, qx::Prompter::No, QStringLiteral("저장오류"));
+        QVERIFY(!w->postRow(2));
+        QVERIFY(prompts.messageTexts().last().startsWith(TfrmBaseGiSubC::kRowChangedMeanwhile));
+    }
+    // Nothing was written: neither the row over the other user's edit, nor any ledger.
+    QCOMPARE(scalar("select gssuname || '|' || gslsucodeup from gmsubconst where gsscode = "
+                    "'S25101' and gslsucode = '03' and gssucode = '0302'"),
+             "다른 사용자의 이름|" + team);
+    QCOMPARE(scalar(all), before);
+    QCOMPARE(w->cdstGmSub2->state(), RecordSet::State::Edit);
+    QTest::keyClick(w->dgrdsub2, Qt::Key_Escape);
+}
+
+void TestBaseGiSubC::siteUserCannotDeleteBillingOfAClosedMonth()
+{
+    // A level-2 type without children and a level-3 type, each with billing in a closed month.
+    m_shell->exec("insert into gmsubconst (member_mid, gsscode, gslsucode, gssucode, gssuname) "
+                  "values ('QVDEMO', 'S25101', '03', '0398', '마감 확인 세부')");
+    m_shell->exec("insert into gmsubconstup (member_mid, gsuscode, gsugubn, gsusucode, gsusuname, "
+                  "gsusucodeup) values ('QVDEMO', 'S25101', '3', 'Q398', '마감 확인 상세', '0398')");
+    m_shell->exec("insert into gmsubconst (member_mid, gsscode, gslsucode, gssucode, gssuname) "
+                  "values ('QVDEMO', 'S25101', '03', '0399', '마감 확인 세부2')");
+    m_shell->exec("insert into gmbudem (member_mid, bdscode, bddate, bdccode, bdsucode1, "
+                  "bdsucode2, bdsucode3, bdqty, bdkumk) values "
+                  "('QVDEMO', 'S25101', '20261201', 'T002', '03', '0398', 'Q398', 1, 100), "
+                  "('QVDEMO', 'S25101', '20261201', 'T002', '03', '0399', '#', 2, 200)");
+    m_shell->exec("insert into sitemagam (member_mid, scode, menucode, yyyymm, flag) values "
+                  "('QVDEMO', 'S25101', 'GMBUDEM', '202612', '1') on conflict (member_mid, scode, "
+                  "menucode, yyyymm) do update set flag = '1'");
+    const std::string billing = "select count(*) from gmbudem where bdscode = 'S25101' and "
+                                "bdsucode2 in ('0398', '0399')";
+    TfrmBaseGiSubC *w = open(QStringLiteral("LEESH"));
+    QVERIFY(w);
+    QVERIFY(go(w->cdstGmSub1, "gsusucode", "03"));
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0398"));
+    QVERIFY(go(w->cdstGmSub3, "gsusucode", "Q398"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmBaseGiSubC::kDeleteClosedMonth, qx::Prompter::Ok,
+                              QStringLiteral("삭제오류"));
+        QVERIFY(!w->deleteRow(3));
+    }
+    QVERIFY(go(w->cdstGmSub2, "gssucode", "0399"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmBaseGiSubC::kDeleteClosedMonth, qx::Prompter::Ok,
+                              QStringLiteral("삭제오류"));
+        QVERIFY(!w->deleteRow(2));
+    }
+    QCOMPARE(count(billing), 2);
+    QCOMPARE(count("select count(*) from gmsubconst where gsscode = 'S25101' and gssucode in "
+                   "('0398', '0399')"),
+             2);
+    QCOMPARE(count("select count(*) from gmsubconstup where gsuscode = 'S25101' and gsusucode = "
+                   "'Q398'"),
+             1);
+    m_shell->exec("update sitemagam set flag = '0' where scode = 'S25101' and menucode = "
+                  "'GMBUDEM' and yyyymm = '202612'");
 }
 
 void TestBaseGiSubC::failingTeamTransferChangesNothing()

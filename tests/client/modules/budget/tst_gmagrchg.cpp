@@ -177,10 +177,9 @@ void TestGmAgrChg::contractTypedByKeysAlone()
     QTest::keyClick(editor(w), Qt::Key_Return);
     QTest::keyClicks(editor(w), "100000");
     QTest::keyClick(editor(w), Qt::Key_Return);
-    // "합계" is not typed; Enter goes past it to the remark.
-    QVERIFY(!editor(w));
-    QTest::keyClick(grid, Qt::Key_Return);
+    // "합계" is not typed: Enter passes over it to the remark, whose editor is ready.
     QVERIFY(editor(w));
+    QCOMPARE(grid->currentIndex().column(), grid->modelColumnOf("chguarantor"));
     QTest::keyClicks(editor(w), "ok");
     // Enter past the last cell saves the contract and starts the next one.
     QTest::keyClick(editor(w), Qt::Key_Return);

@@ -19,6 +19,7 @@
 #include "WindowRegistry.h"
 #include "XlsxSheet.h"
 
+#include <QHeaderView>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
@@ -82,6 +83,9 @@ private slots:
     void spreadsheetOfTheGridInScreenOrder();
     void teamSummaryMatchesTheDatabase();
     void keysMoveAndEditButNeverAddOrRemoveLines();
+    void remarkEditAfterEscLeavesTheAmounts();
+    void editorsStartWithTheEditFormats();
+    void figuresAreNeverShownCut();
 
 private:
     TfrmGmDemExe *open();
@@ -582,6 +586,125 @@ void TestGmDemExe::keysMoveAndEditButNeverAddOrRemoveLines()
     QCOMPARE(scalar("select count(*) from gmdemexe where descode = " + kSiteSql + " and "
                     "desucode2 = '0201'"),
              std::string("1"));
+}
+
+// The cell editor open in the grid now.
+static QLineEdit *openEditor(RecordSetGrid *grid)
+{
+    for (QLineEdit *open : grid->viewport()->findChildren<QLineEdit *>())
+        if (open->isVisible())
+            return open;
+    return nullptr;
+}
+
+void TestGmDemExe::remarkEditAfterEscLeavesTheAmounts()
+{
+    // A lump sum (no quantity, no price) and an amount typed by hand over quantity × price.
+    m_shell->exec("update gmdemexe set deqty = 0, deupr = 0, dekumk = 5000000, debqty = 0, "
+                  "debupr = 0, debkumk = 4000000 where descode = " + kSiteSql +
+                  " and desucode2 = '0201'");
+    m_shell->exec("update gmdemexe set deqty = 2, deupr = 100, dekumk = 999 where descode = " +
+                  kSiteSql + " and desucode2 = '0601'");
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    data::RecordSet *rs = w->cdsGmDemExe;
+    RecordSetGrid *grid = w->dgrdGmDemExe;
+    grid->setFocus();
+
+    // An edit of a quantity given up with Esc.
+    QVERIFY(gotoLine(w, "06", "0601", "#"));
+    grid->setCurrentIndex(grid->model()->index(rs->currentRow(), grid->modelColumnOf("deqty")));
+    QTest::keyClick(grid, Qt::Key_7);
+    QLineEdit *editor = openEditor(grid);
+    QVERIFY(editor);
+    QTest::keyClick(editor, Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->state(), data::RecordSet::State::Browse);
+
+    // Then only the remarks of both lines: their amounts stay as stored.
+    for (const char *line : {"0201", "0601"}) {
+        QVERIFY(gotoLine(w, QString(line).left(2), line, "#"));
+        grid->setCurrentIndex(
+            grid->model()->index(rs->currentRow(), grid->modelColumnOf("debigo")));
+        QTest::keyClick(grid, Qt::Key_A);
+        editor = openEditor(grid);
+        QVERIFY(editor);
+        QTest::keyClicks(editor, "bc");
+        QTest::keyClick(editor, Qt::Key_Return);
+        QVERIFY(grid->postPending());
+    }
+    const std::string where = " from gmdemexe where descode = " + kSiteSql + " and desucode2 = ";
+    QCOMPARE(scalar("select dekumk || '/' || debkumk || '/' || debigo" + where + "'0201'"),
+             std::string("5000000/4000000/abc"));
+    QCOMPARE(scalar("select dekumk || '/' || debigo" + where + "'0601'"), std::string("999/abc"));
+
+    // A changed quantity still recomputes.
+    QVERIFY(gotoLine(w, "06", "0601", "#"));
+    grid->setCurrentIndex(grid->model()->index(rs->currentRow(), grid->modelColumnOf("deqty")));
+    QTest::keyClick(grid, Qt::Key_3);
+    QTest::keyClick(openEditor(grid), Qt::Key_Return);
+    QVERIFY(grid->postPending());
+    QCOMPARE(scalar("select dekumk" + where + "'0601'"), std::string("300"));
+}
+
+void TestGmDemExe::editorsStartWithTheEditFormats()
+{
+    m_shell->exec("update gmdemexe set deqty = 2.5, deupr = 1234567, dekumk = 3086417, "
+                  "debqty = 0.125 where descode = " + kSiteSql + " and desucode2 = '0201'");
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    data::RecordSet *rs = w->cdsGmDemExe;
+    RecordSetGrid *grid = w->dgrdGmDemExe;
+    QVERIFY(gotoLine(w, "02", "0201", "#"));
+    grid->setFocus();
+    struct Case
+    {
+        const char *field, *text;
+    };
+    // No separators, at most two decimals; a third decimal is kept whole rather than lost.
+    for (const Case &c : {Case{"deqty", "2.5"}, Case{"deupr", "1234567"},
+                          Case{"dekumk", "3086417"}, Case{"debqty", "0.125"}}) {
+        grid->setCurrentIndex(grid->model()->index(rs->currentRow(), grid->modelColumnOf(c.field)));
+        QTest::keyClick(grid, Qt::Key_F2);
+        QLineEdit *editor = openEditor(grid);
+        QVERIFY2(editor, c.field);
+        QCOMPARE(editor->text(), QString(c.text));
+        QTest::keyClick(editor, Qt::Key_Escape);
+    }
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->state(), data::RecordSet::State::Browse);
+}
+
+void TestGmDemExe::figuresAreNeverShownCut()
+{
+    m_shell->exec("update gmdemexe set deqty = 41861.5, deupr = 1186100, dekumk = 49651238150, "
+                  "debqty = 99999.25, debupr = 999999999, debkumk = 99999249999925 "
+                  "where descode = " + kSiteSql + " and desucode2 = '0201'");
+    TfrmGmDemExe *w = open();
+    QVERIFY(w);
+    RecordSetGrid *grid = w->dgrdGmDemExe;
+    // The window opens with every column and a working number of rows in view.
+    QVERIFY(grid->viewport()->height() >= 12 * grid->verticalHeader()->defaultSectionSize());
+    const data::RecordSet *rs = w->cdsGmDemExe;
+    int figures = 0;
+    for (int row = 0; row < rs->recordCount(); ++row) {
+        for (const char *field : {"deqty", "deupr", "dekumk", "debqty", "debupr", "debkumk"}) {
+            const QModelIndex index = grid->model()->index(row, grid->modelColumnOf(field));
+            const QString shown = index.data().toString();
+            if (shown.isEmpty())
+                continue;
+            ++figures;
+            // Compared with what the font needs for the whole figure, not with the grid's own
+            // notion of a cut cell.
+            const int room = grid->horizontalHeader()->sectionSize(index.column()) - 6;
+            QVERIFY2(grid->fontMetrics().horizontalAdvance(shown) <= room,
+                     qPrintable(QStringLiteral("%1 row %2: %3").arg(field).arg(row).arg(shown)));
+            QVERIFY(grid->cutCellText(index).isEmpty());
+        }
+    }
+    QVERIFY(figures > 6);
+    // The subtotal that sums the big line is as wide.
+    QVERIFY(gotoLine(w, "02", "ZZZZZZ", "ZZZZZZ"));
 }
 
 QTEST_MAIN(TestGmDemExe)

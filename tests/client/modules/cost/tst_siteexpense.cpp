@@ -229,7 +229,7 @@ void TestSiteExpense::insuranceOfAllSitesIsAllOrNothing()
         PromptScript prompts;
         prompts.expectMessage(TfrmGmInputKyungW::kAggregateQuestion, Prompter::Yes,
                               TfrmGmInputKyungW::kAggregateCaption);
-        prompts.expectMessage(QStringLiteral("refused here"));
+        prompts.expectMessage(QStringLiteral("서버에서 작업이 거부되었습니다.\rrefused here"));
         w->btnAgg->click();
     }
     QCOMPARE(scalar("select count(*) from gminpd where iddate = '20261001' and idiscode in "

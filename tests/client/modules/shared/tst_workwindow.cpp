@@ -613,8 +613,11 @@ void TestWorkWindow::aReadThatCannotBeMadeReachesTheUser_data()
                                  << qx::kConnectionErrorCaption;
     QTest::addRow("session ended")
         << "ended" << QStringList{qx::kSessionExpiredText} << qx::kSessionExpiredCaption;
+    // The database's English comes with its meaning in Korean before it.
     QTest::addRow("read refused") << "refused"
-                                  << QStringList{"relation \"no_such_table\" does not exist"}
+                                  << QStringList{QStringLiteral("서버에서 작업이 거부되었습니다.\r"
+                                                                "relation \"no_such_table\" "
+                                                                "does not exist")}
                                   << qx::kApplicationTitle;
 }
 
