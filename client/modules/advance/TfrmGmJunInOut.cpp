@@ -604,6 +604,7 @@ reports::GMQ31010Context TfrmGmJunInOut::reportContext() const
     c.month = period->month();
     if (cdstGmdsum->isActive() && !cdstGmdsum->isEmpty())
         c.broughtForward = cdstGmdsum->fieldByName("prekumk").asDecimal();
+    c.filtered = kindFilter() != AllKinds;
     c.lines = ReportRowsOf(*list);
     return c;
 }

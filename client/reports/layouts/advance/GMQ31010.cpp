@@ -13,6 +13,7 @@ const QString paramSiteName = QStringLiteral("site.name");
 const QString paramPeriodFrom = QStringLiteral("period.from");
 const QString paramPeriodTo = QStringLiteral("period.to");
 const QString paramBroughtForward = QStringLiteral("preKumk");
+const QString paramFiltered = QStringLiteral("filtered");
 
 const QString colDate = QStringLiteral("date");
 const QString colItem = QStringLiteral("item");
@@ -37,6 +38,13 @@ Decimal cardReceipt(const BandContext &c)
     if (c.text(QStringLiteral("dkgubun")).trimmed() == u"2")
         return c.number(QStringLiteral("dkoutpt"));
     return Decimal();
+}
+
+// What the 입금 column shows: the cash received and the corporate-card payments booked as
+// receipts, so that 이월 + 입금 - 출금 is the balance printed on paper.
+QVariant received(const BandContext &c)
+{
+    return QVariant::fromValue(c.number(QStringLiteral("dkinput")) + cardReceipt(c));
 }
 
 Band pageHeader()
@@ -89,28 +97,32 @@ Band columnHeader()
     return b;
 }
 
-Band broughtForward()
+// A list filtered to some kinds of payment is not the fund: it prints without a balance.
+Band broughtForward(bool filtered)
 {
     Band b(QStringLiteral("QRGroup1"), BandKind::GroupHeader);
     b.elements << label(QStringLiteral("이월금액")).at(colDate, 3) << label(QString()).at(colIn)
                << label(QString()).at(colOut)
-               << expression([](const BandContext &c) { return c.param(paramBroughtForward); },
-                             maskAmount)
+               << expression(
+                      [filtered](const BandContext &c) {
+                          return filtered ? QVariant() : c.param(paramBroughtForward);
+                      },
+                      maskAmount)
                       .named(QStringLiteral("qrlPreKumk"))
                       .at(colBalance)
                << label(QString()).at(colRemark);
     return b;
 }
 
-Band detail()
+Band detail(bool filtered)
 {
     Band b(QStringLiteral("DetailBand1"), BandKind::Detail);
     b.elements << field(QStringLiteral("DKDATE"), maskDate).at(colDate)
                << field(QStringLiteral("IANAME")).at(colItem)
                << field(QStringLiteral("DKJUKYO")).at(colDescription)
-               << field(QStringLiteral("dkinput"), maskAmount).at(colIn)
+               << expression(received, maskAmount).named(QStringLiteral("dkinput")).at(colIn)
                << field(QStringLiteral("DKOUTPT"), maskAmount).at(colOut)
-               << runningTotal(QStringLiteral("balance"), maskAmount)
+               << (filtered ? label(QString()) : runningTotal(QStringLiteral("balance"), maskAmount))
                       .named(QStringLiteral("qrlBalance"))
                       .at(colBalance)
                << field(QStringLiteral("DKREM")).at(colRemark);
@@ -121,7 +133,7 @@ Band summary()
 {
     Band b(QStringLiteral("SummaryBand1"), BandKind::Summary);
     b.elements << label(QStringLiteral("합   계")).at(colDate, 3)
-               << sum(QStringLiteral("dkinput"), maskAmountShort)
+               << sumOf(received, maskAmountShort)
                       .named(QStringLiteral("qrsInput"))
                       .at(colIn)
                << sum(QStringLiteral("dkoutpt"), maskAmountShort)
@@ -143,6 +155,7 @@ ReportArguments GMQ31010Context::arguments() const
     a.params.insert(paramPeriodFrom, month + QStringLiteral("01"));
     a.params.insert(paramPeriodTo, month + twoDigits(DaysInMonth(year, this->month)));
     a.params.insert(paramBroughtForward, QVariant::fromValue(broughtForward));
+    a.params.insert(paramFiltered, filtered);
     return a;
 }
 
@@ -172,7 +185,9 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
                       {colBalance, ColumnKind::Amount},
                       {colRemark, ColumnKind::Text, 1.2}}}};
 
-    L.bands << pageHeader() << columnHeader() << broughtForward() << detail() << summary();
+    const bool filtered = arguments.params.value(paramFiltered).toBool();
+    L.bands << pageHeader() << columnHeader() << broughtForward(filtered) << detail(filtered)
+            << summary();
 
     // The brought-forward line prints once, before the first line.
     Group once;

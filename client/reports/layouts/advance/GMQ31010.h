@@ -17,6 +17,8 @@ struct GMQ31010Context
     int year = 0;
     int month = 0;
     Decimal broughtForward;
+    // Only some kinds of payment listed: no brought-forward and no balance are printed.
+    bool filtered = false;
     DataSourcePtr lines;
 
     ReportArguments arguments() const;
@@ -26,11 +28,13 @@ struct GMQ31010Context
 //   qrbHeader          the decoration, "현 장:" [code] name and "기 간:" first ~ last day
 //   ColumnHeaderBand1  날짜 항목 사용내역 입금 출금 잔액 비고
 //   QRGroup1           "이월금액" with the balance brought forward, once before the lines
-//   DetailBand1        DKDATE (yyyy/mm/dd) IANAME DKJUKYO dkinput DKOUTPT balance DKREM
+//   DetailBand1        DKDATE (yyyy/mm/dd) IANAME DKJUKYO 입금 DKOUTPT balance DKREM
 //   SummaryBand1       "합   계" with the sums of receipts and payments
-// The balance after each line is the balance brought forward plus every receipt so far
-// (dkinput, and dkinput2: a corporate-card payment counts as a receipt of the same amount)
-// minus every payment so far (dkoutpt).
+// A receipt is dkinput plus dkinput2 (a corporate-card payment counts as a receipt of the same
+// amount), in the 입금 column and its total as in the balance: on paper 이월 + 입금 - 출금 is
+// the last balance. The balance after each line is the balance brought forward plus every
+// receipt so far minus every payment so far (dkoutpt); a list filtered to some kinds prints
+// neither brought-forward nor balance.
 class TfrmGMQ31010
 {
 public:

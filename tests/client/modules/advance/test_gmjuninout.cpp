@@ -654,12 +654,35 @@ void TestGmJunInOut::cashBookReportOfADemoMonth()
     QVERIFY(dates.first().startsWith(QStringLiteral("2026/10/")));
     QCOMPARE(group.value(3), amount(before));
     QCOMPARE(w->lblPreKumk->text(), amount(before));
-    QCOMPARE(summary.value(1), amount(in));
+    QVERIFY(card > 0);
+    // On paper 이월 + 입금 - 출금 is the last balance: the card payments are receipts there too.
+    QCOMPARE(summary.value(1), amount(in + card));
     QCOMPARE(summary.value(2), amount(out));
     QCOMPARE(balances.last(), amount(before + in + card - out));
     QCOMPARE(balances.last(), w->lblJkumk->text());
     QCOMPARE(model.pages.first().find(QStringLiteral("qrlSite"))->text(),
              "[S25101] " + w->site->siteName());
+
+    // Only the corporate-card lines: their sums, and no balance (they are not the fund).
+    w->setKindFilter(TfrmGmJunInOut::CorporateCard);
+    const reports::PageModel cards = reports::layoutReport(
+        reports::TfrmGMQ31010::create(w->reportContext().arguments()),
+        {reports::TfrmGMQ31010::title(2026, 10), {}, {}, QStringLiteral("20261115")});
+    QStringList cardBalances, cardGroup, cardSummary;
+    for (const reports::Page &page : cards.pages) {
+        for (const reports::PageItem *item : page.findAll(QStringLiteral("qrlBalance")))
+            cardBalances << item->text();
+        if (cardGroup.isEmpty())
+            cardGroup = page.textsOf(QStringLiteral("QRGroup1"));
+        if (!page.textsOf(QStringLiteral("SummaryBand1")).isEmpty())
+            cardSummary = page.textsOf(QStringLiteral("SummaryBand1"));
+    }
+    QVERIFY(!cardBalances.isEmpty());
+    for (const QString &balance : std::as_const(cardBalances))
+        QCOMPARE(balance, QString());
+    QCOMPARE(cardGroup.value(3), QString());
+    QCOMPARE(cardSummary.value(1), amount(card));
+    QCOMPARE(cardSummary.value(2), amount(card));
 }
 
 void TestGmJunInOut::spreadsheetWrittenAfterTheStaleFilterCheck()
