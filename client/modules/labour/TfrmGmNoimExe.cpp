@@ -124,6 +124,8 @@ TfrmGmNoimExe::TfrmGmNoimExe(WorkContext &context, QWidget *parent)
     agg->setNoDataText(kNoList);
     agg->setDoneText(kDone);
     agg->setHeading(QStringLiteral("기성현황보고 집계작업"), AggregationPanel::kQuestion);
+    // The panel asks the question itself; its OK button runs the ticked boxes.
+    agg->setAskBeforeRun(false);
     agg->setRunWithNothingTicked(true);
     agg->setKeepOpen(true);
     cbPartial = agg->addBox(QStringLiteral("부분책임 집계"),

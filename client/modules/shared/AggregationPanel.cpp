@@ -106,7 +106,8 @@ bool AggregationPanel::execute()
         MsgBox(kNothingTicked, kCaption, mbOk);
         return false;
     }
-    if (ticked && MsgBox(kQuestion, kCaption, mbYesNo | mbIconQuestion) != idYes)
+    if (ticked && m_askBeforeRun &&
+        MsgBox(kQuestion, kCaption, mbYesNo | mbIconQuestion) != idYes)
         return false;
     // The commands are made only now: some read the figures they need (names, items) first.
     QList<data::Sql> commands;

@@ -211,8 +211,9 @@ void TestGmNoimExe::aggregationAgreesWithTheOverallExecution()
     w->cbClaim->setChecked(true);
     w->cbAdvance->setChecked(true);
     {
+        // The panel shows the question; its OK button is the answer (no second question).
+        QVERIFY(w->aggregation->lblQuestion->isVisible());
         PromptScript prompts;
-        prompts.expectMessage(AggregationPanel::kQuestion, Prompter::Yes, AggregationPanel::kCaption);
         prompts.expectMessage(TfrmGmNoimExe::kDone);
         w->aggregation->btnRun->click();
     }
