@@ -165,13 +165,16 @@ void TestGMQ31010::monthOnOnePage()
     QCOMPARE(textsNamed(model, QStringLiteral("DKDATE")),
              QStringList({"2024/03/01", "2024/03/05", "2024/03/10", "2024/03/12", "2024/03/20"}));
     QCOMPARE(textsNamed(model, QStringLiteral("IANAME")).first(), QStringLiteral("전도금"));
+    // The corporate-card payment of 03/10 is a receipt as well: on paper 이월 + 입금 - 출금 is
+    // the last balance (500,000 + 1,350,000 - 600,500 = 1,249,500).
     QCOMPARE(textsNamed(model, QStringLiteral("dkinput")),
-             QStringList({"1,000,000", "0", "0", "300,000", "0"}));
+             QStringList({"1,000,000", "0", "50,000", "300,000", "0"}));
     QCOMPARE(textsNamed(model, QStringLiteral("DKOUTPT")),
              QStringList({"0", "120,000", "50,000", "0", "430,500"}));
     QCOMPARE(textsNamed(model, QStringLiteral("DKREM")).at(2), QStringLiteral("법인카드"));
     QCOMPARE(page.textsOf(QStringLiteral("SummaryBand1")),
-             QStringList({"합   계", "1,300,000", "600,500", "", ""}));
+             QStringList({"합   계", "1,350,000", "600,500", "", ""}));
+    QCOMPARE(textsNamed(model, QStringLiteral("qrlBalance")).last(), QStringLiteral("1,249,500"));
 
     // Columns left to right in the order of the header, spanning the printable width.
     qreal x = L.page.left;
@@ -263,7 +266,7 @@ void TestGMQ31010::sixtyLinesToPdf()
             l.out = 10000 * (i % 7 + 1) + 500;
             l.kind = i % 4 == 0 ? QStringLiteral("2") : QStringLiteral("0");
         }
-        totalIn += l.in;
+        totalIn += l.in + (l.kind == u"2" ? l.out : 0); // a card payment is a receipt too
         totalOut += l.out;
         balance += l.in - l.out + (l.kind == u"2" ? l.out : 0);
         lines << l;
@@ -340,7 +343,8 @@ void TestGMQ31010::longTextsWrapAndAmountsStayWhole()
     }
     QCOMPARE(page.findAll(QStringLiteral("dkinput")).at(3)->text(),
              QStringLiteral("98,765,432,100"));
-    QCOMPARE(page.find(QStringLiteral("qrsInput"))->text(), QStringLiteral("98,766,432,100"));
+    // With the corporate-card payment of 50,000 among the receipts.
+    QCOMPARE(page.find(QStringLiteral("qrsInput"))->text(), QStringLiteral("98,766,482,100"));
 
     const QString path = QDir(outputDir()).filePath(QStringLiteral("GMQ31010-long.pdf"));
     QVERIFY(ReportPainter::writePdf(model, path));
