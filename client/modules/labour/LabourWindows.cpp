@@ -9,11 +9,7 @@
 #include "TfrmGmNoimExe.h"
 #include "TfrmGmNoimPlan.h"
 #include "WindowRegistry.h"
-#include "labour/GMQ21010.h"
-#include "labour/GMQ44010.h"
-#include "labour/GMQ45010.h"
 #include "labour/GMQ46010.h"
-#include "labour/GMQ47010.h"
 
 namespace qx::modules {
 
@@ -28,13 +24,6 @@ void registerLabourWindows(qx::WindowRegistry &registry)
     registry.add<TfrmGmNoimDem>(QStringLiteral("TfrmGmNoimDem"));
     // The layouts come with their windows until the report library lists them itself.
     reports::registerLabourReports(reports::ReportRegistry::instance());
-    auto &layouts = reports::ReportRegistry::instance();
-    layouts.add(reports::TfrmGMQ44010::code, reports::TfrmGMQ44010::className,
-                &reports::TfrmGMQ44010::create);
-    layouts.add(reports::TfrmGMQ45010::code, reports::TfrmGMQ45010::className,
-                &reports::TfrmGMQ45010::create);
-    layouts.add(reports::TfrmGMQ47010::code, reports::TfrmGMQ47010::className,
-                &reports::TfrmGMQ47010::create);
 }
 
 } // namespace qx::modules

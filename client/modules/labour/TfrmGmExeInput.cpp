@@ -121,18 +121,6 @@ void TfrmGmExeInput::afterRead()
         read ? FormatMask(list->sum(QStringLiteral("ekumk")), kAmount) : QString()));
 }
 
-QString TfrmGmExeInput::periodText() const
-{
-    // The month on screen: the file's name is made before the output searches a changed month
-    // again, and after a search the two are the same.
-    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2);
-}
-
-QString TfrmGmExeInput::pmSuffix() const
-{
-    return kind() == Kind::Pm ? u'(' + pmName() + u')' : QString();
-}
-
 QString TfrmGmExeInput::reportTitle() const
 {
     return periodText() + QStringLiteral("월 현장실행대비표") + pmSuffix();

@@ -34,10 +34,6 @@ public:
 
 protected:
     void afterRead() override;
-
-private:
-    QString periodText() const;
-    QString pmSuffix() const;
 };
 
 } // namespace qx::modules

@@ -96,16 +96,6 @@ void TfrmGmJunGian::afterRead()
     grid->setColumns(columns);
 }
 
-QString TfrmGmJunGian::periodText() const
-{
-    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2);
-}
-
-QString TfrmGmJunGian::pmSuffix() const
-{
-    return kind() == Kind::Pm ? u'(' + pmName() + u')' : QString();
-}
-
 QString TfrmGmJunGian::reportTitle() const
 {
     return periodText() + QStringLiteral("월 전도금 기안지") + pmSuffix();

@@ -195,18 +195,6 @@ void TfrmGmNmGian::afterRead()
         read ? FormatMask(list->sum(QStringLiteral("kumk2")), kAmount) : QString()));
 }
 
-QString TfrmGmNmGian::periodText() const
-{
-    // The month on screen: the file's name is made before the output searches a changed month
-    // again, and after a search the two are the same.
-    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2);
-}
-
-QString TfrmGmNmGian::pmSuffix() const
-{
-    return kind() == Kind::Pm ? u'(' + pmName() + u')' : QString();
-}
-
 QString TfrmGmNmGian::reportTitle() const
 {
     return periodText() + QStringLiteral("월 노무비 기안지") + pmSuffix();

@@ -39,10 +39,6 @@ public:
 
 protected:
     void afterRead() override;
-
-private:
-    QString periodText() const;
-    QString pmSuffix() const;
 };
 
 } // namespace qx::modules

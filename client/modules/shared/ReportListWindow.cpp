@@ -376,6 +376,18 @@ QString ReportListWindow::pmName() const
     return lblPmName ? lblPmName->text() : QString();
 }
 
+QString ReportListWindow::periodText() const
+{
+    if (!period)
+        return QString();
+    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2);
+}
+
+QString ReportListWindow::pmSuffix() const
+{
+    return kind() == Kind::Pm ? u'(' + pmName() + u')' : QString();
+}
+
 QString ReportListWindow::teamCode() const
 {
     return edtTeam ? edtTeam->text().trimmed() : QString();

@@ -138,6 +138,11 @@ public:
     void setKind(Kind kind);
     QString pmCode() const;
     QString pmName() const;
+    // For titles and file names: the month on screen as "yyyy년 mm" (a file's name is made
+    // before the output searches a changed month again; after a search the two are the same),
+    // and "(PM name)" when the list is by PM.
+    QString periodText() const;
+    QString pmSuffix() const;
     QString teamCode() const;
     void setPm(const QString &code, const QString &name);
     void setTeam(const QString &code, const QString &name);

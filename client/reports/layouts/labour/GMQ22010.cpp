@@ -170,9 +170,4 @@ ReportLayout TfrmGMQ22010::create(const ReportArguments &arguments)
     return L;
 }
 
-void registerGMQ22010(ReportRegistry &registry)
-{
-    registry.add(TfrmGMQ22010::code, TfrmGMQ22010::className, &TfrmGMQ22010::create);
-}
-
 } // namespace qx::reports

@@ -39,6 +39,4 @@ public:
     static ReportLayout create(const ReportArguments &arguments);
 };
 
-void registerGMQ22010(ReportRegistry &registry);
-
 } // namespace qx::reports

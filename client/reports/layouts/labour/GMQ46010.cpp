@@ -2,6 +2,9 @@
 
 #include "GMQ21010.h"
 #include "GMQ22010.h"
+#include "GMQ44010.h"
+#include "GMQ45010.h"
+#include "GMQ47010.h"
 
 #include "ReportFormat.h"
 
@@ -137,9 +140,13 @@ ReportLayout TfrmGMQ46010::create(const ReportArguments &arguments)
 
 void registerLabourReports(ReportRegistry &registry)
 {
-    registry.add(TfrmGMQ46010::code, TfrmGMQ46010::className, &TfrmGMQ46010::create);
-    registerGMQ22010(registry);
+    // Every layout of the labour windows, in one list.
     registry.add(TfrmGMQ21010::code, TfrmGMQ21010::className, &TfrmGMQ21010::create);
+    registry.add(TfrmGMQ22010::code, TfrmGMQ22010::className, &TfrmGMQ22010::create);
+    registry.add(TfrmGMQ44010::code, TfrmGMQ44010::className, &TfrmGMQ44010::create);
+    registry.add(TfrmGMQ45010::code, TfrmGMQ45010::className, &TfrmGMQ45010::create);
+    registry.add(TfrmGMQ46010::code, TfrmGMQ46010::className, &TfrmGMQ46010::create);
+    registry.add(TfrmGMQ47010::code, TfrmGMQ47010::className, &TfrmGMQ47010::create);
 }
 
 } // namespace qx::reports
