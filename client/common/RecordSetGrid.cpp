@@ -674,6 +674,26 @@ bool RecordSetGrid::postPending()
     return true;
 }
 
+void RecordSetGrid::runDialog(const std::function<void()> &dialog)
+{
+    const bool wasEditing = m_editor && isEditingCell();
+    if (wasEditing) {
+        m_refusedSinceCommit = false;
+        commitData(m_editor);
+        if (m_refusedSinceCommit)
+            return;
+        closeEditor(m_editor, QAbstractItemDelegate::NoHint);
+    }
+    dialog();
+    if (!wasEditing || isEditingCell())
+        return;
+    const QModelIndex current = currentIndex();
+    if (isCellTypable(current)) {
+        setFocus(Qt::OtherFocusReason);
+        edit(current);
+    }
+}
+
 void RecordSetGrid::onRefused(const QString &message)
 {
     m_refusedSinceCommit = true;

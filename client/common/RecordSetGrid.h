@@ -166,6 +166,12 @@ public:
     // Posts the current row when it is being edited; false when the record set refused it (the
     // user has been told).
     bool postPending();
+    // Runs a dialog (a lookup) that the typing of a row calls up. An open cell editor hands its
+    // text over and closes first: a dialog taking the focus from an editor makes the editor close
+    // itself later, behind the grid's back, and the keys typed after the dialog would go nowhere.
+    // Afterwards the current cell's editor is open again, with the focus, for the next key. A
+    // text the cell refuses keeps its editor, and the dialog does not run.
+    void runDialog(const std::function<void()> &dialog);
 
     // The whole text of a cell that is too narrow to show it, as its tooltip shows it; empty
     // when the cell shows its text whole.

@@ -507,7 +507,9 @@ void TfrmGmJunInOut::onCurrentCellChanged(int previousColumn)
     if (IsBlank(cdstGmJunInOut->fieldByName("dkiacode").asString())) {
         // Leaving the code of a new line without one asks for it.
         if (field == u"dkiacode")
-            QTimer::singleShot(0, this, [this] { guarded([this] { chooseAccount(); }); });
+            QTimer::singleShot(0, this, [this] {
+                guarded([this] { dgrdList->runDialog([this] { chooseAccount(); }); });
+            });
         return;
     }
     guarded([this] { renumberNewLine(); });

@@ -24,6 +24,7 @@
 #include "XlsxSheet.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFrame>
@@ -101,6 +102,7 @@ private slots:
     void cashBookReportOfADemoMonth();
     void spreadsheetWrittenAfterTheStaleFilterCheck();
     void theKeyboardAloneTypesAndDeletesLines();
+    void aWholeMonthTypedFromTheKeyboardAlone();
     void refusedChangeGivenUpWithEsc_data();
     void refusedChangeGivenUpWithEsc();
     void closingAsksToGiveUpARefusedLine();
@@ -813,6 +815,128 @@ void TestGmJunInOut::theKeyboardAloneTypesAndDeletesLines()
     QCOMPARE(scalar("select string_agg(dkseq::text, ',') from gmdkumk where dkscode = 'S25095'"),
              std::string("2"));
     QCOMPARE(rs->recordCount(), 1);
+}
+
+// A site office's whole month, typed at the keyboard as its clerk types it: the demo's December
+// of S25101 is taken away and typed in again line by line, every value by key strokes (the
+// account through its lookup, the two kinds from their pick lists), and what the server keeps
+// must be the demo's lines again, numbered as they were.
+void TestGmJunInOut::aWholeMonthTypedFromTheKeyboardAlone()
+{
+    const char *kFields = "dkdate, dkjukyo, dkiacode, dkinput::bigint, dkoutpt::bigint, "
+                          "coalesce(dkuser,''), coalesce(dksang,''), coalesce(trim(dkgubun1),''), "
+                          "dkgubun, coalesce(dkcard,''), coalesce(dkrem,'')";
+    const std::string kMonth = " from gmdkumk where dkmid = 'QVDEMO' and dkscode = 'S25101' "
+                               "and dkdate like '202612%' ";
+    auto monthLines = [&] {
+        QStringList lines;
+        db::PgConn conn(m_db->dsn());
+        db::PgResult r =
+            conn.query(std::string("select ") + kFields + kMonth + " order by dkdate, dkseq");
+        for (int i = 0; i < PQntuples(r.get()); ++i) {
+            QStringList values;
+            for (int f = 0; f < PQnfields(r.get()); ++f)
+                values << QString::fromUtf8(PQgetvalue(r.get(), i, f));
+            lines << values.join(u'|');
+        }
+        return lines;
+    };
+    const QStringList typed = monthLines();
+    QVERIFY2(typed.size() >= 30, "the demo has a month of lines to type");
+    exec("delete from gmdkumkphoto where dkpscode = 'S25101' and dkpdate like '202612%'");
+    exec("delete" + kMonth);
+
+    TfrmGmJunInOut *w = open(kSiteUser);
+    QVERIFY(w);
+    m_main->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_main.get()));
+    search(w, QStringLiteral("S25101"), 2026, 12);
+    RecordSet *rs = w->cdstGmJunInOut;
+    QVERIFY(rs->isActive());
+    QCOMPARE(rs->recordCount(), 0);
+    RecordSetGrid *grid = w->dgrdList;
+    auto editor = [&]() -> QWidget * {
+        for (QWidget *open : grid->viewport()->findChildren<QWidget *>(
+                 QString(), Qt::FindDirectChildrenOnly))
+            if (open->isVisible() && (qobject_cast<QLineEdit *>(open) || qobject_cast<QComboBox *>(open)))
+                return open;
+        return nullptr;
+    };
+    auto field = [&] { return grid->columnAt(grid->currentIndex().column()).fieldName.toLower(); };
+    // Key strokes go where the keyboard's focus is, as a person's do: on a cell without an editor
+    // the first key opens it. (Korean letters are sent as the text of a key.)
+    auto strike = [&](QChar c, QWidget *target = nullptr) {
+        if (!target)
+            target = QApplication::focusWidget() ? QApplication::focusWidget() : grid;
+        if (c.unicode() < 0x80)
+            QTest::keyClick(target, char(c.unicode()));
+        else
+            QTest::sendKeyEvent(QTest::Click, target, Qt::Key_unknown, QString(c), Qt::NoModifier);
+    };
+    // Types into the current cell and goes on with Enter; a pick list takes the code's key.
+    auto type = [&](const char *name, const QString &text) -> bool {
+        if (field() != QLatin1String(name)) {
+            qWarning() << "expected the cell" << name << "but it is" << field();
+            return false;
+        }
+        if (auto *line = qobject_cast<QLineEdit *>(editor())) {
+            line->selectAll();
+            if (text.isEmpty())
+                QTest::keyClick(line, Qt::Key_Delete);
+        }
+        for (QChar c : text)
+            strike(c);
+        QWidget *target = editor() ? editor() : grid;
+        QTest::keyClick(target, Qt::Key_Return);
+        return true;
+    };
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Insert);
+    QCOMPARE(rs->state(), RecordSet::State::Insert);
+    for (int i = 0; i < typed.size(); ++i) {
+        const QStringList v = typed.at(i).split(u'|');
+        QVERIFY2(type("dkdate", v[0]), qPrintable(typed.at(i)));
+        // Enter from the description passes the code and the account's name, which only the
+        // lookup fills: it opens by itself for a new line, and takes the code typed into it.
+        bool looked = false;
+        {
+            PromptScript prompts;
+            prompts.expectDialog("frmHlpOne", [&](QDialog &dialog) {
+                auto &lookup = static_cast<TfrmHlpOne &>(dialog);
+                looked = true;
+                for (QChar c : v[2])
+                    strike(c, lookup.edtSearch);
+                QTest::keyClick(lookup.edtSearch, Qt::Key_Return);
+                return dialog.result();
+            });
+            QVERIFY2(type("dkjukyo", v[1]), qPrintable(typed.at(i)));
+            QTRY_VERIFY(looked);
+        }
+        QCOMPARE(rs->fieldByName("dkiacode").asString(), v[2]);
+        QVERIFY2(type("dkinput", v[3] == u"0" ? QString() : v[3]), qPrintable(typed.at(i)));
+        QVERIFY2(type("dkoutpt", v[4] == u"0" ? QString() : v[4]), qPrintable(typed.at(i)));
+        QVERIFY2(type("dkuser", v[5]), qPrintable(typed.at(i)));
+        QVERIFY2(type("dksang", v[6]), qPrintable(typed.at(i)));
+        // A new line has no proof until one is picked.
+        QVERIFY2(type("dkgubun1", v[7]), qPrintable(typed.at(i)));
+        QVERIFY2(type("dkgubun", v[8]), qPrintable(typed.at(i)));
+        QVERIFY2(type("dkcard", v[9]), qPrintable(typed.at(i)));
+        // Enter on the last cell saves the line and starts the next one.
+        QVERIFY2(type("dkrem", v[10]), qPrintable(typed.at(i)));
+        QCOMPARE(rs->state(), RecordSet::State::Insert);
+        QCOMPARE(rs->recordCount(), i + 2);
+    }
+    // The line after the last goes again with Esc, Esc.
+    QTest::keyClick(editor(), Qt::Key_Escape);
+    QTest::keyClick(grid, Qt::Key_Escape);
+    QCOMPARE(rs->state(), RecordSet::State::Browse);
+    QCOMPARE(rs->recordCount(), typed.size());
+
+    QCOMPARE(monthLines(), typed);
+    QCOMPARE(scalar("select string_agg(dkseq::text, ',' order by dkseq)" + kMonth),
+             scalar("select string_agg(g::text, ',') from generate_series(1, " +
+                    std::to_string(typed.size()) + ") g"));
 }
 
 // ---- a refused line never holds the window -------------------------------------------------
