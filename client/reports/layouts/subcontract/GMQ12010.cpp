@@ -19,8 +19,9 @@ Band titleBand()
 {
     Band b(QStringLiteral("QRBand1"), BandKind::Title);
     b.columnSet = QStringLiteral("S1");
-    b.elements << label(QStringLiteral("1. 부분책임 현황")).at(QStringLiteral("t1"), 8).left()
-                      .withoutFrame();
+    b.lines = 3;
+    b.elements << label(QStringLiteral("1. 부분책임 현황")).at(QStringLiteral("t1"), 8).onLine(0)
+                      .left().withoutFrame();
     const QList<QPair<QString, QString>> captions{
         {QStringLiteral("t1"), QStringLiteral("현장명")},
         {QStringLiteral("t2"), QStringLiteral("책임자명")},
@@ -31,7 +32,7 @@ Band titleBand()
         {QStringLiteral("t7"), QStringLiteral("누계기성금액")},
         {QStringLiteral("t8"), QStringLiteral("실공사대비실지급차액")}};
     for (const auto &[col, text] : captions)
-        b.elements << label(text).at(col);
+        b.elements << label(text).at(col).onLine(1).centre();
     const QList<QPair<QString, QString>> fields{
         {QStringLiteral("t1"), QStringLiteral("siteName")},
         {QStringLiteral("t2"), QStringLiteral("master")},
@@ -43,7 +44,8 @@ Band titleBand()
         {QStringLiteral("t8"), QStringLiteral("calcminus")}};
     int n = 0;
     for (const auto &[col, name] : fields) {
-        Element e = expression(param(name)).named(QStringLiteral("qrlT%1").arg(++n)).at(col);
+        Element e =
+            expression(param(name)).named(QStringLiteral("qrlT%1").arg(++n)).at(col).onLine(2);
         if (n > 3)
             e.right();
         b.elements << e;
@@ -51,16 +53,42 @@ Band titleBand()
     return b;
 }
 
+// The titles of section 3 on three lines: the section, the groups, the amounts.
+QList<Element> executionTitles(bool layer)
+{
+    auto tag = [layer](Element e) {
+        if (layer)
+            e.inSet(QStringLiteral("S3")).tagged(QStringLiteral("sec3"));
+        return e;
+    };
+    return {tag(label(QStringLiteral("3. 기성집행현황")).at(QStringLiteral("cls"), 6).onLine(0)
+                    .left().withoutFrame()),
+            tag(label(QStringLiteral("구분")).at(QStringLiteral("cls")).onLine(1, 2)),
+            tag(label(QStringLiteral("집행금액")).at(QStringLiteral("epre"), 3).onLine(1)),
+            tag(label(QStringLiteral("전회금액")).at(QStringLiteral("epre")).onLine(2)),
+            tag(label(QStringLiteral("금회금액")).at(QStringLiteral("enow")).onLine(2)),
+            tag(label(QStringLiteral("누계금액")).at(QStringLiteral("esum")).onLine(2)),
+            tag(label(QStringLiteral("내용")).at(QStringLiteral("cont")).onLine(1, 2)),
+            tag(label(QStringLiteral("비고")).at(QStringLiteral("erem")).onLine(1, 2))};
+}
+
 Band columnHeader()
 {
     Band b(QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader);
     b.columnSet = QStringLiteral("S2");
-    b.elements << label(QStringLiteral("2. 공정현황")).at(QStringLiteral("gong"), 16).left()
-                      .withoutFrame().tagged(QStringLiteral("sec2"));
+    b.lines = 3;
+    auto sec2 = [](Element e) { return e.tagged(QStringLiteral("sec2")); };
+    b.elements << sec2(label(QStringLiteral("2. 공정현황")).at(QStringLiteral("gong"), 16)
+                           .onLine(0).left().withoutFrame())
+               << sec2(label(QStringLiteral("공종")).at(QStringLiteral("gong")).onLine(1, 2))
+               << sec2(label(QStringLiteral("세부공정")).at(QStringLiteral("sub")).onLine(1, 2))
+               << sec2(label(QStringLiteral("단위")).at(QStringLiteral("unit")).onLine(1, 2))
+               << sec2(label(QStringLiteral("계약금액")).at(QStringLiteral("cqty"), 3).onLine(1))
+               << sec2(label(QStringLiteral("전회기성")).at(QStringLiteral("pqty"), 3).onLine(1))
+               << sec2(label(QStringLiteral("금회기성")).at(QStringLiteral("nqty"), 3).onLine(1))
+               << sec2(label(QStringLiteral("누계기성")).at(QStringLiteral("sqty"), 3).onLine(1))
+               << sec2(label(QStringLiteral("비고")).at(QStringLiteral("rem")).onLine(1, 2));
     const QList<QPair<QString, QString>> titles{
-        {QStringLiteral("gong"), QStringLiteral("공종")},
-        {QStringLiteral("sub"), QStringLiteral("세부공정")},
-        {QStringLiteral("unit"), QStringLiteral("단위")},
         {QStringLiteral("cqty"), QStringLiteral("수량")},
         {QStringLiteral("cupr"), QStringLiteral("단가")},
         {QStringLiteral("ckumk"), QStringLiteral("금액")},
@@ -72,27 +100,10 @@ Band columnHeader()
         {QStringLiteral("nper"), QStringLiteral("%")},
         {QStringLiteral("sqty"), QStringLiteral("수량")},
         {QStringLiteral("skumk"), QStringLiteral("금액")},
-        {QStringLiteral("sper"), QStringLiteral("%")},
-        {QStringLiteral("rem"), QStringLiteral("비고")}};
+        {QStringLiteral("sper"), QStringLiteral("%")}};
     for (const auto &[col, text] : titles)
-        b.elements << label(text).at(col).tagged(QStringLiteral("sec2"));
-    // The groups over the figures.
-    b.elements << label(QStringLiteral("계약금액")).at(QStringLiteral("cqty"), 3).tagged(QStringLiteral("sec2"))
-               << label(QStringLiteral("전회기성")).at(QStringLiteral("pqty"), 3).tagged(QStringLiteral("sec2"))
-               << label(QStringLiteral("금회기성")).at(QStringLiteral("nqty"), 3).tagged(QStringLiteral("sec2"))
-               << label(QStringLiteral("누계기성")).at(QStringLiteral("sqty"), 3).tagged(QStringLiteral("sec2"));
-    const QList<QPair<QString, QString>> exe{{QStringLiteral("cls"), QStringLiteral("구분")},
-                                             {QStringLiteral("epre"), QStringLiteral("전회금액")},
-                                             {QStringLiteral("enow"), QStringLiteral("금회금액")},
-                                             {QStringLiteral("esum"), QStringLiteral("누계금액")},
-                                             {QStringLiteral("cont"), QStringLiteral("내용")},
-                                             {QStringLiteral("erem"), QStringLiteral("비고")}};
-    b.elements << label(QStringLiteral("3. 기성집행현황")).at(QStringLiteral("cls"), 6).left()
-                      .withoutFrame().inSet(QStringLiteral("S3")).tagged(QStringLiteral("sec3"))
-               << label(QStringLiteral("집행금액")).at(QStringLiteral("epre"), 3)
-                      .inSet(QStringLiteral("S3")).tagged(QStringLiteral("sec3"));
-    for (const auto &[col, text] : exe)
-        b.elements << label(text).at(col).inSet(QStringLiteral("S3")).tagged(QStringLiteral("sec3"));
+        b.elements << sec2(label(text).at(col).onLine(2));
+    b.elements << executionTitles(true);
     return b;
 }
 
@@ -141,14 +152,8 @@ Band executionHeader()
 {
     Band b(QStringLiteral("QRBandsubheader"), BandKind::GroupHeader);
     b.columnSet = QStringLiteral("S3");
-    b.elements << label(QStringLiteral("3. 기성집행현황")).at(QStringLiteral("cls"), 6).left()
-                      .withoutFrame()
-               << label(QStringLiteral("구분")).at(QStringLiteral("cls"))
-               << label(QStringLiteral("전회금액")).at(QStringLiteral("epre"))
-               << label(QStringLiteral("금회금액")).at(QStringLiteral("enow"))
-               << label(QStringLiteral("누계금액")).at(QStringLiteral("esum"))
-               << label(QStringLiteral("내용")).at(QStringLiteral("cont"))
-               << label(QStringLiteral("비고")).at(QStringLiteral("erem"));
+    b.lines = 3;
+    b.elements << executionTitles(false);
     return b;
 }
 
@@ -253,13 +258,17 @@ ReportLayout TfrmGMQ12010::create(const ReportArguments &arguments)
           {QStringLiteral("esum"), ColumnKind::Amount},
           {QStringLiteral("cont"), ColumnKind::Text},
           {QStringLiteral("erem"), ColumnKind::Text}}}};
-    L.bands << titleBand() << columnHeader() << billing() << billingTotal() << executionHeader()
+    // The page header the report frame decorates: title, approval boxes, print date, page.
+    Band header(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(40));
+    header.decorate = true;
+    L.bands << header << titleBand() << columnHeader() << billing() << billingTotal() << executionHeader()
             << execution() << executionTotal() << memo();
     L.subDetails << SubDetail{QStringLiteral("SD1"), sBilling, QStringLiteral("QRSubDetail1"),
                               QString(), QStringLiteral("SummaryBand1")}
                  << SubDetail{QStringLiteral("SD2"), sExecution, QStringLiteral("QRSubDetail2"),
-                              QStringLiteral("QRBandsubheader"), QStringLiteral("QRBandsubfooter"),
-                              true};
+                              QStringLiteral("QRBandsubheader"), QStringLiteral("QRBandsubfooter")};
+    // The column header carries section 3's titles onto every page after its header printed,
+    // so the execution lines keep their titles over a page break without the header twice.
     L.layerSwitches << LayerSwitch{QString(), {QStringLiteral("sec2")}, {QStringLiteral("sec3")}}
                     << LayerSwitch{QStringLiteral("QRBandsubheader"),
                                    {QStringLiteral("sec3")},

@@ -25,7 +25,8 @@ struct GMQ12010Context
 //   ColumnHeaderBand1  the titles of "2. 공정현황" until section 3 starts, then those of
 //                      "3. 기성집행현황" (two layers of one band)
 //   QRSubDetail1       the billing lines; SummaryBand1 their sums and the cumulative percentage
-//   QRBandsubheader    "3. 기성집행현황" and its titles, again on every page the lines go on to
+//   QRBandsubheader    "3. 기성집행현황" and its titles; on the pages the lines go on to, the
+//                      column header carries them
 //   QRSubDetail2       the execution lines; QRBandsubfooter their sums
 //   QRBand2            the memo of the head
 class TfrmGMQ12010

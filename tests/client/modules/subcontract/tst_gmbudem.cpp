@@ -153,6 +153,7 @@ private slots:
     void statementWorkbook();
     void statementRowsForThreeAndTwoLines();
     void printedStatementToPdf();
+    void greyLinesOfAMovedWorkType();
 
 private:
     TfrmGmBuDem *open(const QString &user, const QString &site, const QString &team, int year,
@@ -598,6 +599,58 @@ void TestGmBuDem::printedStatementToPdf()
     QVERIFY(pages.size() >= 2);
     QVERIFY(pages.last().contains(QStringLiteral("누계금액")));
     QVERIFY(!pages.last().contains(QStringLiteral("세부공정")));
+    if (!qEnvironmentVariableIsEmpty("QX_REPORT_PNG"))
+        QProcess::execute(QStringLiteral("pdftoppm"),
+                          {QStringLiteral("-png"), QStringLiteral("-r"), QStringLiteral("70"), path,
+                           qEnvironmentVariable("QX_REPORT_PNG")});
+}
+
+void TestGmBuDem::greyLinesOfAMovedWorkType()
+{
+    // 콘크리트 타설 (0303) goes from T001 to T002: T001's lines of it turn grey.
+    m_shell->exec("update gmbucon set bckumk = 5000000 where bcscode = 'S25101' and bccode = "
+                  "'T001' and bcsucode2 = '0303'");
+    m_shell->exec("update gmsubconst set gslsucodeup = 'T002' where gsscode = 'S25101' and "
+                  "gssucode = '0303'");
+    TfrmGmBuDem *w = open(QStringLiteral("PARKJS"), QStringLiteral("S25101"),
+                          QStringLiteral("T001"), 2026, 11);
+    QVERIFY(w);
+    data::RecordSet *rs = w->cdsGmBuDem;
+    int grey = -1, greys = 0;
+    for (int r = 0; r < rs->recordCount(); ++r) {
+        if (!TfrmGmBuDem::isGrey(rs->record(r)))
+            continue;
+        ++greys;
+        if (rs->record(r).fieldByName(QStringLiteral("bdsucode2")).asString() == u"0303")
+            grey = r;
+    }
+    QVERIFY(grey >= 0);
+    QVERIFY(rs->record(grey).fieldByName(QStringLiteral("calcsumperdp")).isNull());
+    QCOMPARE(w->dgrdGmBuCon->cellStyle(grey, 0).background, modules::subcontract::kGrey);
+    const int shown = rs->recordCount();
+    // Typing into it is refused with the team message.
+    w->dgrdGmBuCon->setFocus();
+    w->dgrdGmBuCon->setCurrentIndex(w->dgrdGmBuCon->model()->index(grey, 10));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(modules::subcontract::kTeamDiffers);
+        QTest::keyClick(w->dgrdGmBuCon, Qt::Key_7);
+    }
+    // With the grey lines shown the statement's contract total is larger than the head's
+    // amount; hidden, the two agree.
+    auto contractOfLines = [&] {
+        Decimal sum;
+        for (const BuDemStatement::Billing &b : w->statement().billing)
+            sum += b.bckumk;
+        return sum;
+    };
+    QVERIFY(contractOfLines() > w->statement().aggconsum);
+    w->CheckBox1->setChecked(true);
+    QCOMPARE(rs->recordCount(), shown - greys);
+    QCOMPARE(contractOfLines(), w->statement().aggconsum);
+    // Choosing the month again shows every line.
+    w->period->setPeriod(2026, 10);
+    QVERIFY(!w->CheckBox1->isChecked());
 }
 
 QTEST_MAIN(TestGmBuDem)
