@@ -149,9 +149,10 @@ TfrmGmBuDem::TfrmGmBuDem(WorkContext &context, QWidget *parent)
         c.alignment = Qt::AlignRight | Qt::AlignVCenter;
         return c;
     };
-    lines.columns = {LedgerColumn("suname1", "         공종명", 72, true),
-                     LedgerColumn("suname2", "       세부공종", 67, true),
-                     LedgerColumn("suname3", "       상세공종", 70, true),
+    // The names are wider than the old window's 72, 67 and 70 pixels, which cut most of them.
+    lines.columns = {LedgerColumn("suname1", "         공종명", 110, true),
+                     LedgerColumn("suname2", "       세부공종", 110, true),
+                     LedgerColumn("suname3", "       상세공종", 90, true),
                      LedgerColumn("gsunit", "    단위", 36, true),
                      LedgerColumn("bcqty", "     계약 수량", 38, true),
                      LedgerColumn("bcupr", "               계약  단가", 80, true),
@@ -166,7 +167,8 @@ TfrmGmBuDem::TfrmGmBuDem(WorkContext &context, QWidget *parent)
                      LedgerColumn("calcsumkumk", "      누계기성 금액", 80, true),
                      right(LedgerColumn("calcsumperdp", "누계  기성  %", 42, true)),
                      LedgerColumn("bdbigo1", "                       비고", 117)};
-    lines.titleHeight = 30;
+    // Three title lines: "전회 기성  %" and its neighbours wrap twice in their narrow columns.
+    lines.titleHeight = 50;
     lines.formats = {{QStringLiteral("bcqty"), kQtyFormat},    {QStringLiteral("preqty"), kQtyFormat},
                      {QStringLiteral("sumqty"), kQtyFormat},   {QStringLiteral("bdqty"), kQtyFormat},
                      {QStringLiteral("bcupr"), kAmountFormat}, {QStringLiteral("bckumk"), kAmountFormat},

@@ -55,6 +55,17 @@ Decimal value(const data::RecordSet &rs, int row, const char *field)
     return rs.record(row).fieldByName(QLatin1String(field)).asDecimal();
 }
 
+// A look at a window as the user sees it (QX_SHOT names a folder for the pictures).
+void shot(QWidget *window)
+{
+    if (qEnvironmentVariableIsEmpty("QX_SHOT"))
+        return;
+    window->parentWidget()->resize(1400, 800);
+    QCoreApplication::processEvents();
+    window->grab().save(qEnvironmentVariable("QX_SHOT") + u'/' + window->objectName() +
+                        QStringLiteral(".png"));
+}
+
 } // namespace
 
 class TestGmBuSummary : public QObject
@@ -225,6 +236,7 @@ void TestGmBuSummary::billingAndSummariesAgree()
     bill->team->setTeam(QString::fromLatin1(kTeam), QStringLiteral("팀"));
     QVERIFY(bill->cdsGmBuExe->recordCount() > 0);
     const TfrmGmBuDem::Totals billed = bill->totals();
+    shot(bill);
     // What the billing shows as paid, without the labour class (which the site summary leaves
     // out).
     Decimal paidNoLabour, paidNow;
@@ -246,6 +258,7 @@ void TestGmBuSummary::billingAndSummariesAgree()
     QVERIFY(row >= 0);
     QCOMPARE(value(*site->list, row, "kumk3"), paidNoLabour);
     QCOMPARE(value(*site->list, row, "kumk4"), paidNow);
+    shot(site);
     // 전체실행's figures of the team's work types (the "A" types left out).
     const std::string exe = scalar(
         "select coalesce(sum(d.dekumk), 0) || '/' || coalesce(sum(d.debkumk), 0) from gmdemexe d "
@@ -275,6 +288,7 @@ void TestGmBuSummary::billingAndSummariesAgree()
     QCOMPARE(value(rs, teamTotal, "preupr") + value(rs, teamTotal, "totalsum"),
              billed.calcaggsumupr);
     QCOMPARE(value(rs, teamTotal, "a202611"), billed.aggkumk);
+    shot(month);
     // The team's budget on its first class row, as 전체실행 has it.
     QCOMPARE(value(rs, first, "eekumk").toPlainString() + u'/' +
                  value(rs, first, "eakumk").toPlainString(),
