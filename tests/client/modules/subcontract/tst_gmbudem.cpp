@@ -149,6 +149,7 @@ private slots:
     void quantityAtTheContractPrice();
     void monthLockBindsSiteUsersOnly_data();
     void monthLockBindsSiteUsersOnly();
+    void viewOnlyUserReadsWithoutMaking();
     void labourAggregationTakesThePayroll();
     void statementWorkbook();
     void statementRowsForThreeAndTwoLines();
@@ -342,6 +343,27 @@ void TestGmBuDem::monthLockBindsSiteUsersOnly()
     QCOMPARE(w->dgrdGmBuExe->isReadOnly(), !editable);
     QCOMPARE(w->DBEdit7->isReadOnly(), !editable);
     QCOMPARE(w->btnAgg->isEnabled(), editable);
+}
+
+void TestGmBuDem::viewOnlyUserReadsWithoutMaking()
+{
+    m_shell->exec("delete from menulimit where puser_puid = 'CHOIMJ' and mncode = 'GmBuDem'");
+    m_shell->exec("insert into menulimit (puser_member_mid, puser_program_prgcode, puser_puid, "
+                  "mncode, mnlimit) values ('QVDEMO', '61', 'CHOIMJ', 'GmBuDem', '1')");
+    // A month nobody opened yet: the server would refuse what the window makes, so it makes
+    // nothing and shows what there is, without a message.
+    TfrmGmBuDem *w = open(QStringLiteral("CHOIMJ"), QStringLiteral("S25101"),
+                          QStringLiteral("T001"), 2027, 2);
+    QVERIFY(w);
+    QVERIFY(w->cdsGmBuDem->isActive());
+    QCOMPARE(scalar("select (select count(*) from gmbudem where bddate = '20270201') + (select "
+                    "count(*) from gmbuexe where bedate = '20270201') + (select count(*) from "
+                    "gmbumast where bmdate = '20270201')"),
+             std::string("0"));
+    QVERIFY(w->dgrdGmBuCon->isReadOnly());
+    QVERIFY(w->dgrdGmBuExe->isReadOnly());
+    QVERIFY(w->DBEdit7->isReadOnly());
+    QVERIFY(!w->btnAgg->isEnabled());
 }
 
 void TestGmBuDem::labourAggregationTakesThePayroll()

@@ -3,6 +3,7 @@
 // total rows and the PM filter's refusal; the monthly summary's columns for a range across the
 // change of year and its refusal of a range that ends before it starts; and the figures of the
 // summaries, the billing window and 전체실행 (gmdemexe) agreeing on the demo data.
+#include "ExcelExport.h"
 #include "ModuleShell.h"
 #include "PeriodSelector.h"
 #include "PrintPanel.h"
@@ -17,7 +18,9 @@
 #include "TfrmGmBuMonth.h"
 #include "TfrmGmBuSite.h"
 #include "WindowRegistry.h"
+#include "XlsxSheet.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -80,6 +83,7 @@ private slots:
     void pmWithoutPmIsRefused();
     void monthlyColumnsAcrossTheYear();
     void startAfterEndIsRefused();
+    void monthlyWorkbook();
     void billingAndSummariesAgree();
     void siteSummaryPrint();
 
@@ -223,6 +227,27 @@ void TestGmBuSummary::startAfterEndIsRefused()
     PromptScript prompts;
     prompts.expectMessage(TfrmGmBuMonth::kStartAfterEnd);
     QVERIFY(!w->search());
+}
+
+void TestGmBuSummary::monthlyWorkbook()
+{
+    TfrmGmBuMonth *w = openMonth(2026, 9, 2026, 11);
+    QVERIFY(w);
+    QVERIFY(w->search());
+    const QString base = QStringLiteral("현장_2026년_부분책임 월별집계표");
+    const QString file = ReportFolderPath() + u'/' + base + QStringLiteral(".xlsx");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(base + QStringLiteral("를 EXCEL 로 저장하시겠습니까?\r\r") +
+                                  QDir::toNativeSeparators(file) + QStringLiteral(" 로 저장됩니다."),
+                              Prompter::Yes);
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        w->btnExcel->click();
+    }
+    const qx::test::Sheet sheet = qx::test::readXlsx(file);
+    QCOMPARE(sheet.row(1, 11).join(u'|'),
+             QStringLiteral("공정|계약금액|집행금액|품목|전월이월|202609|202610|202611|합계|요율|평균단가"));
+    QCOMPARE(sheet.kind(QStringLiteral("F2")), QStringLiteral("number"));
 }
 
 void TestGmBuSummary::billingAndSummariesAgree()
