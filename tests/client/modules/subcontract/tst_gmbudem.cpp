@@ -151,6 +151,7 @@ private slots:
     void monthLockBindsSiteUsersOnly();
     void viewOnlyUserReadsWithoutMaking();
     void labourAggregationTakesThePayroll();
+    void everyBoxAgreesWithItsLedger();
     void statementWorkbook();
     void statementRowsForThreeAndTwoLines();
     void printedStatementToPdf();
@@ -401,6 +402,52 @@ void TestGmBuDem::labourAggregationTakesThePayroll()
     for (int r = 0; r < w->cdsGmBuExe->recordCount(); ++r)
         shown += w->cdsGmBuExe->record(r).fieldByName(QStringLiteral("beupr")).asDecimal();
     QCOMPARE(shown.toPlainString(), QString::fromStdString(payroll));
+}
+
+void TestGmBuDem::everyBoxAgreesWithItsLedger()
+{
+    TfrmGmBuDem *w = open(QStringLiteral("PARKJS"), QStringLiteral("S25101"),
+                          QStringLiteral("T002"), 2026, 10);
+    QVERIFY(w);
+    w->btnAgg->click();
+    QVERIFY(w->aggregation->isVisible());
+    for (QCheckBox *box : {w->cb1, w->cb2, w->cb4, w->cb5})
+        box->setChecked(true);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(AggregationPanel::kQuestion, Prompter::Yes, AggregationPanel::kCaption);
+        prompts.expectMessage(TfrmGmBuDem::kDone);
+        w->aggregation->btnRun->click();
+    }
+    auto paid = [&](const std::string &group) {
+        return scalar("select coalesce(sum(b.beupr), 0) from gmbuexe b join gmitembu i on "
+                      "i.member_mid = b.member_mid and i.ibuscode = b.bescode and i.ibubcode = "
+                      "b.bebcode where b.bescode = 'S25101' and b.beccode = 'T002' and b.bedate = "
+                      "'20261001' and i.ibugubn = '" + group + "'");
+    };
+    const std::string where = " where wmscode = 'S25101' and wmccode = 'T002' and wmnal = '20261001'";
+    QCOMPARE(paid("01"), scalar("select coalesce(sum(wmkum), 0) from workmon" + where));
+    QCOMPARE(paid("03"), scalar("select coalesce(sum(wmsd1), 0) from workmon" + where));
+    QCOMPARE(paid("04"), scalar("select coalesce(sum(wmsd2), 0) from workmon" + where));
+    QCOMPARE(paid("05"), scalar("select coalesce(sum(wmsd3), 0) from workmon" + where));
+    QCOMPARE(paid("02"),
+             scalar("select coalesce(sum(coalesce(emkumk11,0)+coalesce(emkumk12,0)+coalesce(emkumk13,0)"
+                    "+coalesce(emkumk14,0)+coalesce(emkumk21,0)+coalesce(emkumk22,0)+coalesce(emkumk23,0)"
+                    "+coalesce(emkumk24,0)+coalesce(emkumk31,0)+coalesce(emkumk32,0)+coalesce(emkumk33,0)"
+                    "+coalesce(emkumk34,0)), 0) + (select coalesce(sum(coalesce(edkumk1,0)+"
+                    "coalesce(edkumk2,0)+coalesce(edkumk3,0)+coalesce(edkumk4,0)+coalesce(edkumk5,0)), 0) "
+                    "from gmetcdetail d where d.edscode = 'S25101' and d.edccode = 'T002' and "
+                    "d.eddate = '20261001' and exists (select 1 from gmetcmast m where m.emdate = "
+                    "d.eddate and m.emscode = d.edscode and m.emccode = d.edccode and m.emrest = "
+                    "d.edrest)) from gmetcmast where emscode = 'S25101' and emccode = 'T002' and "
+                    "emdate = '20261001'"));
+    QCOMPARE(paid("11"),
+             scalar("select coalesce(sum(coalesce(rpay2,0)+coalesce(rpay3,0)+coalesce(rpay4,0)+"
+                    "coalesce(rpay5,0)), 0) from gmworkroom where rscode = 'S25101' and rccode = "
+                    "'####' and ruserccode = 'T002' and rsucode = '##########' and rdate = "
+                    "'20261001'"));
+    // Something was there to aggregate.
+    QVERIFY(paid("01") != "0");
 }
 
 void TestGmBuDem::statementWorkbook()
