@@ -39,6 +39,17 @@ data::Sql KeyRowCompleter::orphanedKeys(const Pass &pass, const QVariantHash &va
 
 data::Sql KeyRowCompleter::insertCommand(const Pass &pass, const QVariantHash &values)
 {
+    if (!pass.zeroColumns.isEmpty()) {
+        QStringList zeros;
+        for (int i = 0; i < pass.zeroColumns.size(); ++i)
+            zeros << QStringLiteral("0");
+        return bound(QStringLiteral("insert into ") + pass.table + QStringLiteral(" (") +
+                         (pass.keyColumns + pass.zeroColumns).join(QStringLiteral(", ")) +
+                         QStringLiteral(")\nselect k.*, ") + zeros.join(QStringLiteral(", ")) +
+                         QStringLiteral(" from (") + missingKeys(pass, {}).text() +
+                         QStringLiteral(") k"),
+                     values);
+    }
     return bound(QStringLiteral("insert into ") + pass.table + QStringLiteral(" (") +
                      pass.keyColumns.join(QStringLiteral(", ")) + QStringLiteral(")\n") +
                      missingKeys(pass, {}).text(),

@@ -41,6 +41,9 @@ public:
         QString wanted;   // select of the keys that should exist
         QString existing; // select of the keys that exist
         bool removeOrphans = false;
+        // Columns besides the key that a made row starts with 0 in (quantities and amounts a
+        // report sums), instead of null.
+        QStringList zeroColumns;
     };
 
     struct Result

@@ -347,6 +347,7 @@ QVariantHash LedgerWindow::filterValues() const
         values.insert(QStringLiteral("yyyymm"), yyyymm);
         values.insert(QStringLiteral("month"), yyyymm + QStringLiteral("01"));
     }
+    values.insert(extraFilterValues());
     return values;
 }
 

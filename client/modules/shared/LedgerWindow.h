@@ -230,6 +230,9 @@ protected:
     virtual bool canSearch();
     // The filter as one text, for the stale check (site, month and whatever the window adds).
     virtual QString filterText() const;
+    // Values of the window's own filter controls (a team), bound like the site and month in
+    // every command and key-row pass.
+    virtual QVariantHash extraFilterValues() const { return {}; }
 
     // Reads the list only (the filter as it is).
     void readList();

@@ -30,6 +30,8 @@ SubtotalRows::SubtotalRows(RecordSetGrid *grid, const QString &codeField,
 
 bool SubtotalRows::isSubtotal(const data::Record &record) const
 {
+    if (m_test)
+        return m_test(record);
     return record.fieldByName(m_codeField).asString() == m_code;
 }
 

@@ -42,6 +42,10 @@ public:
     bool isSubtotalRow(int row) const;
     bool isCurrentSubtotal() const;
 
+    // Rows told by a test of their own instead of the code field (rows of another team, shown
+    // but not typed into).
+    void setTest(std::function<bool(const data::Record &)> test) { m_test = std::move(test); }
+
     // The caption of the refusal message; empty: none.
     void setCaption(const QString &caption) { m_caption = caption; }
     // Paint of the subtotal rows (the button face by default).
@@ -87,6 +91,7 @@ private:
     QStringList m_copy;
     std::function<bool(data::RecordSet &)> m_reader;
     std::function<void(bool)> m_suspend;
+    std::function<bool(const data::Record &)> m_test;
 };
 
 } // namespace qx::modules
