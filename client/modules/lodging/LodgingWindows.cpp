@@ -1,0 +1,17 @@
+#include "LodgingWindows.h"
+
+#include "ReportRegistry.h"
+#include "TfrmGmWorkRoom.h"
+#include "WindowRegistry.h"
+#include "lodging/GMQ42010.h"
+
+namespace qx::modules {
+
+void registerLodgingWindows(qx::WindowRegistry &registry)
+{
+    registry.add<TfrmGmWorkRoom>(QStringLiteral("TfrmGmWorkRoom"));
+    // The layouts come with their windows until the report library lists them itself.
+    reports::registerLodgingReports(reports::ReportRegistry::instance());
+}
+
+} // namespace qx::modules
