@@ -1,6 +1,7 @@
 #include "LodgingWindows.h"
 
 #include "ReportRegistry.h"
+#include "TfrmBaseRoom.h"
 #include "TfrmGmWorkRoom.h"
 #include "WindowRegistry.h"
 #include "lodging/GMQ42010.h"
@@ -9,6 +10,7 @@ namespace qx::modules {
 
 void registerLodgingWindows(qx::WindowRegistry &registry)
 {
+    registry.add<TfrmBaseRoom>(QStringLiteral("TfrmBaseRoom"));
     registry.add<TfrmGmWorkRoom>(QStringLiteral("TfrmGmWorkRoom"));
     // The layouts come with their windows until the report library lists them itself.
     reports::registerLodgingReports(reports::ReportRegistry::instance());
