@@ -7,6 +7,7 @@
 #include "ExcelExport.h"
 #include "FindCode.h"
 #include "GridKeys.h"
+#include "OutputActions.h"
 #include "PeriodSelector.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
@@ -261,6 +262,19 @@ TfrmGmPay::TfrmGmPay(WorkContext &context, QWidget *parent)
         [this] { return reports::TfrmGMQ43010::title(period->month()); },
         [this] { return printArguments(); });
     btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] { printList(); });
+    // The transfer list is written from its own rows, through a grid never shown.
+    cdstWork = new RecordSet(QStringLiteral("cdstWork"), this);
+    dgrdWork = new RecordSetGrid(this);
+    dgrdWork->setObjectName(QStringLiteral("dgrdWork"));
+    dgrdWork->hide();
+    dgrdWork->setColumns({LedgerColumn("gpgubnname", "번호", 60), LedgerColumn("gpname", "성명", 80),
+                          LedgerColumn("gpbankname", "예금주", 80), LedgerColumn("gprelation", "관계", 44),
+                          LedgerColumn("gpbname", "은행", 80), LedgerColumn("gpbankno", "계좌번호", 130),
+                          LedgerColumn("amount", "금액", 80), LedgerColumn("gpbigo", "비고", 120)});
+    dgrdWork->setRecordSet(cdstWork);
+    transferExcel = new ExcelAction(this, dgrdWork, [this] { return transferListTitle(); });
+    btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"),
+                         [this] { writeTransferList(); });
     btnMonitoring = addButton(QStringLiteral("btnMonitoring"), QStringLiteral("하도급지킴이"),
                               [this] { writeMonitoringWorkbook(); });
 
@@ -650,6 +664,59 @@ reports::ReportArguments TfrmGmPay::printArguments()
     c.siteName = site->siteName();
     c.rows = ReportRowsOf(rows);
     return c.arguments();
+}
+
+QString TfrmGmPay::transferListTitle() const
+{
+    return site->siteName() + u'_' + QString::number(period->year()) + QStringLiteral("년 ") +
+           QString::number(period->month()).rightJustified(2, u'0') + QStringLiteral("월_통장결제번호");
+}
+
+bool TfrmGmPay::writeTransferList()
+{
+    if (!postPending() || !writer2->postAndSend())
+        return false;
+    if (!list->isActive() || list->isEmpty()) {
+        MsgBox(kNothingToDo, kCaption, mbOk);
+        return false;
+    }
+    // Workers numbered, their 소계; the other lines by kind, the 소계 of those outside the
+    // advance-fund group; the 합계 of every line outside the advance-fund lodgings.
+    cdstWork->close();
+    OpenRemote(connection(), *cdstWork, QStringLiteral("dstpGmPayF1"),
+               bound(Sql(QStringLiteral(
+                   "with g as (select p.*, (r.rgubnsum = '1') as fundroom, "
+                   "                  (coalesce(p.gpkumk, 0) + coalesce(p.gpvat, 0)) as amt "
+                   "             from gmpayment p left outer join roomadmin r "
+                   "               on r.member_mid = p.member_mid and r.rscode = p.gpscode "
+                   "              and r.rrcode = p.gpcode and p.gpgubn in ('2', '3', '8', '9') "
+                   "            where p.member_mid = :mid and p.gpdate = :month "
+                   "              and p.gpscode = :site) "
+                   "select * from ("
+                   " select '0' as k, gpseq::bigint as s, gpcode as c, "
+                   "        (row_number() over (order by gpgubn, gpseq))::varchar(20) as gpgubnname, "
+                   "        gpname, gpbankname, gprelation, gpbname, gpbankno, "
+                   "        amt::numeric(17, 1) as amount, gpbigo from g where gpgubn = '0' "
+                   " union all select '0', 9999999999, '', '소계', null, null, null, null, null, "
+                   "        sum(amt)::numeric(17, 1), null from g where gpgubn = '0' "
+                   " union all select '1' || gpgubn, gpseq, gpcode, %1, gpname, gpbankname, "
+                   "        gprelation, gpbname, gpbankno, amt::numeric(17, 1), gpbigo "
+                   "   from g where gpgubn <> '0' "
+                   " union all select '9', 9999999999, '', '소계', null, null, null, null, null, "
+                   "        coalesce(sum(amt), 0)::numeric(17, 1), null from g "
+                   "  where gpgubn <> '0' and gpgubn <> 'Z' and not coalesce(fundroom, false) "
+                   " union all select 'Z', 9999999999, '', '합계', null, null, null, null, null, "
+                   "        coalesce(sum(amt), 0)::numeric(17, 1), null from g "
+                   "  where gpgubn <> 'Z' and not coalesce(fundroom, false)) t "
+                   " order by k, s, c")
+                             .arg(QString(QString::fromLatin1(kKindName)).replace(
+                                 QStringLiteral("g.gpgubn"), QStringLiteral("gpgubn"))))));
+    if (!cdstWork->isActive() || cdstWork->isEmpty()) {
+        MsgBox(kNothingToDo, kCaption, mbOk);
+        return false;
+    }
+    cdstWork->fieldByName("amount").setDisplayFormat(kAmountFormat);
+    return transferExcel->run();
 }
 
 QString TfrmGmPay::monitoringTitle() const

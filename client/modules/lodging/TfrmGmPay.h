@@ -64,6 +64,9 @@ public:
     // "하도급지킴이": the workbook of the worker lines; its path, or empty when nothing was written.
     QString writeMonitoringWorkbook();
     QString monitoringTitle() const;
+    // "엑셀저장": the transfer list with its subtotals, from its own query; true when written.
+    bool writeTransferList();
+    QString transferListTitle() const;
     reports::ReportArguments printArguments();
 
     QTabWidget *tabs;
@@ -72,7 +75,10 @@ public:
     ChangeSetWriter *writer2;
     GridKeys *keys2;
     QCheckBox *cbWorkers, *cbRooms, *cbMeals, *cbClaims;
-    QPushButton *btnAggregate, *btnPrint, *btnMonitoring;
+    QPushButton *btnAggregate, *btnPrint, *btnExcel, *btnMonitoring;
+    RecordSetGrid *dgrdWork;
+    data::RecordSet *cdstWork;
+    ExcelAction *transferExcel;
     QLineEdit *edtWorkerKumk, *edtWorkerTotal, *edtOtherKumk, *edtOtherVat, *edtOtherTotal,
         *edtFundKumk, *edtFundVat, *edtFundTotal, *edtSiteKumk, *edtSiteVat, *edtSiteTotal;
 

@@ -15,6 +15,7 @@
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "ReportEngine.h"
+#include "ReportPainter.h"
 #include "ServerProcess.h"
 #include "Session.h"
 #include "SiteSelector.h"
@@ -61,6 +62,7 @@ private slots:
     void manualLinesTakeTheirKindOrAreRefused_data();
     void manualLinesTakeTheirKindOrAreRefused();
     void closedMonthLeavesNothingToChange();
+    void transferListWithItsSubtotals();
     void printAndMonitoringWorkbook();
 
 private:
@@ -307,6 +309,42 @@ void TestGmPay::closedMonthLeavesNothingToChange()
         QVERIFY(w->cdstGmPay1->fieldByName("gpcode").asString().contains(u'*'));
 }
 
+void TestGmPay::transferListWithItsSubtotals()
+{
+    TfrmGmPay *w = open(QStringLiteral("PARKJS"), 2026, 10);
+    QVERIFY(w);
+    if (w->cdstGmPay1->isEmpty())
+        aggregate(w);
+    const QString title = w->transferListTitle();
+    QVERIFY(title.endsWith(QStringLiteral("_2026년 10월_통장결제번호")));
+    const QString file = ReportFolderPath() + u'/' + title + QStringLiteral(".xlsx");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(title + QStringLiteral("를 EXCEL 로 저장하시겠습니까?\r\r") +
+                                  QDir::toNativeSeparators(file) + QStringLiteral(" 로 저장됩니다."),
+                              Prompter::Yes);
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        QVERIFY(w->writeTransferList());
+    }
+    const qx::test::Sheet sheet = qx::test::readXlsx(file);
+    QCOMPARE(sheet.text("A1"), QStringLiteral("번호"));
+    QCOMPARE(sheet.text("A2"), QStringLiteral("1"));
+    const int workers = w->cdstGmPay1->recordCount();
+    const int others = w->cdstGmPay2->recordCount();
+    QCOMPARE(sheet.text("A" + QString::number(workers + 2)), QStringLiteral("소계"));
+    QCOMPARE(qint64(sheet.number("G" + QString::number(workers + 2))),
+             std::stoll(scalar("select sum(gpkumk + coalesce(gpvat, 0))" + kWhere + "and gpgubn = '0'")));
+    QCOMPARE(sheet.text("A" + QString::number(workers + others + 3)), QStringLiteral("소계"));
+    QCOMPARE(sheet.text("A" + QString::number(workers + others + 4)), QStringLiteral("합계"));
+    // 합계: every line but the lodgings charged through the advance fund and kind Z.
+    const qint64 all = std::stoll(scalar(
+        "select sum(case when r.rgubnsum = '1' then 0 else g.gpkumk + coalesce(g.gpvat, 0) end) "
+        "from gmpayment g left join roomadmin r on r.member_mid = g.member_mid and r.rscode = "
+        "g.gpscode and r.rrcode = g.gpcode and g.gpgubn in ('2', '3', '8', '9') where g.gpscode = "
+        "'S25101' and g.gpdate = '20261001' and g.gpgubn <> 'Z'"));
+    QCOMPARE(qint64(sheet.number("G" + QString::number(workers + others + 4))), all);
+}
+
 void TestGmPay::printAndMonitoringWorkbook()
 {
     TfrmGmPay *w = open(QStringLiteral("PARKJS"), 2026, 10);
@@ -316,6 +354,9 @@ void TestGmPay::printAndMonitoringWorkbook()
     const reports::PageModel model = reports::layoutReport(
         reports::TfrmGMQ43010::create(w->printArguments()),
         {reports::TfrmGMQ43010::title(10), {}, {}, QStringLiteral("20261115")});
+    // A picture of the first page for whoever wants to look at it.
+    if (const QString look = qEnvironmentVariable("QX_REPORT_LOOK"); !look.isEmpty())
+        reports::ReportPainter::renderPage(model, 0, 100).save(look + QStringLiteral("/GMQ43010.png"));
     QCOMPARE(reports::TfrmGMQ43010::title(10), QStringLiteral("통장계좌번호(10월)"));
     QStringList groupTotals, total;
     int lines = 0;

@@ -12,6 +12,7 @@
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "ReportEngine.h"
+#include "ReportPainter.h"
 #include "ServerProcess.h"
 #include "Session.h"
 #include "SiteSelector.h"
@@ -452,6 +453,9 @@ void TestGmWorkRoom::printAndSpreadsheetOfADemoMonth()
     const reports::PageModel model = reports::layoutReport(
         reports::TfrmGMQ42010::create(c.arguments()),
         {reports::TfrmGMQ42010::title(2026, 10), {}, {}, QStringLiteral("20261115")});
+    // A picture of the first page for whoever wants to look at it.
+    if (const QString look = qEnvironmentVariable("QX_REPORT_LOOK"); !look.isEmpty())
+        reports::ReportPainter::renderPage(model, 0, 100).save(look + QStringLiteral("/GMQ42010.png"));
     QCOMPARE(reports::TfrmGMQ42010::title(2026, 10), QStringLiteral("2026년 10월 현장숙소현황"));
     QStringList totals, titles;
     int printed = 0;
