@@ -316,7 +316,7 @@ void TfrmGmPay::readOthers()
                                         " where g.member_mid = :mid and g.gpdate = :month "
                                         "   and g.gpscode = :site and g.gpgubn <> '0' "
                                         " order by g.gpgubn, g.gpseq, g.gpcode")
-                             .arg(QString::fromLatin1(kColumns), QString::fromLatin1(kKindName)))));
+                             .arg(QString::fromLatin1(kColumns), QString::fromUtf8(kKindName)))));
     // The room's charging, the kind name and the line total are shown, never written.
     if (cdstGmPay2->isActive())
         for (const char *f : {"rgubnsum", "gpgubnname", "gptkumk"})
@@ -658,7 +658,7 @@ reports::ReportArguments TfrmGmPay::printArguments()
                    "  where g.member_mid = :mid and g.gpdate = :month and g.gpscode = :site "
                    "    and g.gpgubn <> '0') t "
                    " order by grp, gpgubn, gpseq, gpcode")
-                             .arg(QString::fromLatin1(kKindName)))));
+                             .arg(QString::fromUtf8(kKindName)))));
     reports::GMQ43010Context c;
     c.siteCode = site->siteCode().trimmed();
     c.siteName = site->siteName();
@@ -709,7 +709,7 @@ bool TfrmGmPay::writeTransferList()
                    "        coalesce(sum(amt), 0)::numeric(17, 1), null from g "
                    "  where gpgubn <> 'Z' and not coalesce(fundroom, false)) t "
                    " order by k, s, c")
-                             .arg(QString(QString::fromLatin1(kKindName)).replace(
+                             .arg(QString(QString::fromUtf8(kKindName)).replace(
                                  QStringLiteral("g.gpgubn"), QStringLiteral("gpgubn"))))));
     if (!cdstWork->isActive() || cdstWork->isEmpty()) {
         MsgBox(kNothingToDo, kCaption, mbOk);

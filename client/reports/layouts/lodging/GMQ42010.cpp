@@ -154,7 +154,7 @@ ReportLayout TfrmGMQ42010::create(const ReportArguments &arguments)
     L.bind(arguments);
 
     ColumnSet columns;
-    columns.columns << Column(colNo, ColumnKind::RowNumber) << Column(colAddr, ColumnKind::Text, 2)
+    columns.columns << Column(colNo, ColumnKind::RowNumber) << Column(colAddr, ColumnKind::Text, 3.5)
                     << Column(colOwner, ColumnKind::Name) << Column(colAgr, ColumnKind::Name)
                     << Column(colDeposit, ColumnKind::Amount)
                     << Column(colSupport, ColumnKind::Narrow)
@@ -162,8 +162,8 @@ ReportLayout TfrmGMQ42010::create(const ReportArguments &arguments)
     for (int k = 2; k <= 5; ++k)
         columns.columns << Column(itemColumn(k), ColumnKind::Amount);
     columns.columns << Column(colTotal, ColumnKind::Amount) << Column(colGrand, ColumnKind::Amount)
-                    << Column(colUser, ColumnKind::Name) << Column(colPeriod, ColumnKind::Text, 1.4)
-                    << Column(colType, ColumnKind::Name) << Column(colRemark, ColumnKind::Text);
+                    << Column(colUser, ColumnKind::Name) << Column(colPeriod, ColumnKind::Text, 2)
+                    << Column(colType, ColumnKind::Name) << Column(colRemark, ColumnKind::Text, 0.8);
     L.columnSets = {columns};
 
     QStringList titles = arguments.params.value(paramTitles).toStringList();

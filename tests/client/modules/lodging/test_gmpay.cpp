@@ -208,6 +208,13 @@ void TestGmPay::aggregationBuildsEveryKindInOneRun()
                     "        'S25101' and w.rdate = '20261001') x"));
     QCOMPARE(scalar("select count(*)" + kWhere + "and gpgubn in ('6', '7')"), std::string("2"));
     QVERIFY(std::stoi(scalar("select count(*)" + kWhere + "and gpgubn = '4'")) > 0);
+    // Every other line shows its kind by name, and an unchanged line posts again as it is.
+    QStringList names;
+    for (int i = 0; i < w->cdstGmPay2->recordCount(); ++i)
+        names << w->cdstGmPay2->record(i).value(QStringLiteral("gpgubnname")).toString();
+    QVERIFY(names.contains(QStringLiteral("식당")));
+    QVERIFY(names.contains(QStringLiteral("코아")));
+    QVERIFY(names.contains(QStringLiteral("숙소임차료")));
     QCOMPARE(w->cdstGmPay2->recordCount(),
              std::stoi(scalar("select count(*)" + kWhere + "and gpgubn <> '0'")));
     // The advance-fund group: the R001 lines.
