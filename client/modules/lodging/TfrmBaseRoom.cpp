@@ -1031,7 +1031,8 @@ bool TfrmBaseRoom::fetch(int slot, QString &localPath)
     QString name = SafeDownloadName(attach[slot].name->text());
     if (name.isEmpty())
         name = SafeDownloadName(attach[slot].storedName);
-    localPath = name.isEmpty() ? QString() : folder + u'/' + name;
+    // A stored name with nothing usable left fails like a failed transfer.
+    localPath = folder + u'/' + name;
     if (name.isEmpty())
         return false;
     const AttachmentSettings settings = AttachmentSettings::current();

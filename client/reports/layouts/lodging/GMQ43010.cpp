@@ -120,9 +120,10 @@ ReportLayout TfrmGMQ43010::create(const ReportArguments &arguments)
     L.bind(arguments);
 
     ColumnSet columns;
-    columns.columns << Column(colNo, ColumnKind::Code) << Column(colName, ColumnKind::Name)
-                    << Column(colHolder, ColumnKind::Name) << Column(colRelation, ColumnKind::Narrow)
-                    << Column(colBank, ColumnKind::Name) << Column(colAccount, ColumnKind::Text, 1.5)
+    columns.columns << Column(colNo, ColumnKind::Code) << Column(colName, ColumnKind::Name, 1.6)
+                    << Column(colHolder, ColumnKind::Name, 1.3)
+                    << Column(colRelation, ColumnKind::Narrow) << Column(colBank, ColumnKind::Name, 1.3)
+                    << Column(colAccount, ColumnKind::Text, 1.5)
                     << Column(colAmount, ColumnKind::Amount) << Column(colRemark, ColumnKind::Text);
     L.columnSets = {columns};
     L.bands << pageHeader() << columnHeader() << detail() << groupFooter() << summary();
