@@ -6,6 +6,7 @@
 #include "CostWindows.h"
 #include "LabourWindows.h"
 #include "SubcontractWindows.h"
+#include "LodgingWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -19,6 +20,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerLabourWindows(registry);
     qx::modules::registerCostWindows(registry);
     qx::modules::registerSubcontractWindows(registry);
+    qx::modules::registerLodgingWindows(registry);
 }
 
 } // namespace qx::app

@@ -28,6 +28,8 @@
 
 int main(int argc, char **argv)
 {
+    // The embedded browser of the postal-code search shares the program's GL contexts.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     qx::app::QxApplication app(argc, argv);
     QApplication::setApplicationName(qx::app::kApplicationTitle);
     QApplication::setApplicationVersion(QStringLiteral(QX_PRODUCT_VERSION));

@@ -107,7 +107,7 @@ bool AggregationPanel::execute()
         return false;
     }
     if (ticked && m_askBeforeRun &&
-        MsgBox(kQuestion, kCaption, mbYesNo | mbIconQuestion) != idYes)
+        MsgBox(m_runQuestion, m_runCaption, mbYesNo | mbIconQuestion) != idYes)
         return false;
     // The commands are made only now: some read the figures they need (names, items) first.
     QList<data::Sql> commands;

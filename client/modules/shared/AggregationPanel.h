@@ -70,6 +70,12 @@ public:
     // With nothing ticked the run asks nothing, runs nothing, reports done and re-reads
     // (instead of "집계할 내용을 선택하세요.").
     void setRunWithNothingTicked(bool run) { m_runWithNothingTicked = run; }
+    // The question asked before the commands run (by default kQuestion under kCaption).
+    void setRunQuestion(const QString &question, const QString &caption)
+    {
+        m_runQuestion = question;
+        m_runCaption = caption;
+    }
     // A panel whose heading already asks the question takes its run button as the answer.
     void setAskBeforeRun(bool ask) { m_askBeforeRun = ask; }
     // Keep the panel open after a run (some windows aggregate box by box).
@@ -102,6 +108,8 @@ private:
     QHash<QCheckBox *, BoxQuestion> m_boxQuestions;
     bool m_runWithNothingTicked = false;
     bool m_askBeforeRun = true;
+    QString m_runQuestion = kQuestion;
+    QString m_runCaption = kCaption;
     QString m_provider;
     std::function<bool()> m_hasData;
     QString m_noData = QStringLiteral("자료를 선택후 작업을 진행하세요.");
