@@ -5,6 +5,7 @@
 #include "BudgetWindows.h"
 #include "CostWindows.h"
 #include "LabourWindows.h"
+#include "MealWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -17,6 +18,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerBudgetWindows(registry);
     qx::modules::registerLabourWindows(registry);
     qx::modules::registerCostWindows(registry);
+    qx::modules::registerMealWindows(registry);
 }
 
 } // namespace qx::app
