@@ -1,5 +1,6 @@
 #include "MealWindows.h"
 
+#include "TfrmGmEtc.h"
 #include "TfrmGmNmLabor.h"
 #include "WindowRegistry.h"
 
@@ -8,6 +9,7 @@ namespace qx::modules {
 void registerMealWindows(qx::WindowRegistry &registry)
 {
     registry.add<TfrmGmNmLabor>(QStringLiteral("TfrmGmNmLabor"));
+    registry.add<TfrmGmEtc>(QStringLiteral("TfrmGmEtc"));
 }
 
 } // namespace qx::modules
