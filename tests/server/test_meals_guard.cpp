@@ -27,8 +27,7 @@ protected:
         db = servers->super().release();
         // CHOIMJ may look at these windows, not write through them.
         for (const char *menu : {"GmJunExe", "GmEtc", "GmNmLabor"}) {
-            db->query("delete from menulimit where puser_puid = 'CHOIMJ' and mncode = $1",
-                      {menu});
+            db->query("delete from menulimit where puser_puid = 'CHOIMJ' and mncode = $1", {menu});
             db->query("insert into menulimit (puser_member_mid, puser_program_prgcode, "
                       "puser_puid, mncode, mnlimit) values ('QVDEMO', '61', 'CHOIMJ', $1, '1')",
                       {menu});
@@ -46,7 +45,8 @@ protected:
     static std::string fingerprint()
     {
         return db->scalar(
-            "select md5(concat((select string_agg(t::text, ';' order by t::text) from gmdkumkexe t), "
+            "select md5(concat((select string_agg(t::text, ';' order by t::text) from gmdkumkexe "
+            "t), "
             "(select string_agg(t::text, ';' order by t::text) from gmetcmast t), "
             "(select string_agg(t::text, ';' order by t::text) from gmetcdetail t), "
             "(select string_agg(t::text, ';' order by t::text) from laboroption t)))");

@@ -95,8 +95,9 @@ TfrmGmJunExe::TfrmGmJunExe(WorkContext &context, QWidget *parent)
     setKeyRows(kProvider, {pass});
 
     sumdkekumk = addTotal(QStringLiteral("sumdkekumk"), QStringLiteral("계"));
-    btnSend = addButton(QStringLiteral("btnSend"), QStringLiteral("기성현황 실행전송"),
-                        [this] { sendExecution(); }, true);
+    btnSend = addButton(
+        QStringLiteral("btnSend"), QStringLiteral("기성현황 실행전송"), [this] { sendExecution(); },
+        true);
     start();
 }
 
@@ -138,7 +139,8 @@ bool TfrmGmJunExe::sendExecution()
         Sql update = bound(Sql(QString::fromUtf8(kUpdate)));
         update.bind(QStringLiteral("kumk"),
                     QVariant::fromValue(sums.fieldByName(QStringLiteral("dekumksum")).asDecimal()));
-        update.bind(QStringLiteral("pcode"), sums.fieldByName(QStringLiteral("gsupcode")).asString());
+        update.bind(QStringLiteral("pcode"),
+                    sums.fieldByName(QStringLiteral("gsupcode")).asString());
         updates << update;
     }
     try {

@@ -133,8 +133,8 @@ TfrmGmJunInOutVw::TfrmGmJunInOutVw(WorkContext &context, QWidget *parent)
         e->setObjectName(QString::fromLatin1(name));
         e->setReadOnly(true);
         e->setAlignment(Qt::AlignRight);
-        e->setMinimumWidth(e->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999,999")) +
-                           16);
+        e->setMinimumWidth(
+            e->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999,999")) + 16);
         g->addWidget(e, row, col);
         return e;
     };
@@ -158,9 +158,10 @@ TfrmGmJunInOutVw::TfrmGmJunInOutVw(WorkContext &context, QWidget *parent)
         QStringLiteral("31020"), QStringLiteral("전도금출금내역서"), reports::TfrmGMQ31020::code,
         [this] { return reportTitle(); }, [this] { return reportContext().arguments(); });
     setExcel([this] { return excelBaseName(); });
-    btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"),
-                         [this] { excelList(); });
-    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] { printList(); });
+    btnExcel =
+        addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"), [this] { excelList(); });
+    btnPrint =
+        addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] { printList(); });
     start();
 }
 

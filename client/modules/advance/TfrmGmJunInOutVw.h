@@ -40,8 +40,8 @@ public:
     void btnExcelClick() { excelList(); }
 
     // The three total rows under the grid: receipts, payments, difference.
-    QLineEdit *kumkh11, *kumkh12, *kumkh13; // 실행합계
-    QLineEdit *kumkb21, *kumkb22, *kumkb23; // 본사합계
+    QLineEdit *kumkh11, *kumkh12, *kumkh13;     // 실행합계
+    QLineEdit *kumkb21, *kumkb22, *kumkb23;     // 본사합계
     QLineEdit *dkinputT, *dkOutputT, *dkInOutT; // 합계
     QPushButton *btnExe, *btnPrint, *btnExcel;
     RecordSetGrid *dgrdList;

@@ -171,9 +171,10 @@ TfrmGmJunSum::TfrmGmJunSum(WorkContext &context, QWidget *parent)
         QStringLiteral("32010"), QStringLiteral("전도금정산집계표"), reports::TfrmGMQ32010::code,
         [this] { return reportTitle(); }, [this] { return reportContext().arguments(); });
     setExcel([this] { return excelBaseName(); });
-    btnExcel = addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"),
-                         [this] { excelList(); });
-    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] { printList(); });
+    btnExcel =
+        addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"), [this] { excelList(); });
+    btnPrint =
+        addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] { printList(); });
     start();
 }
 

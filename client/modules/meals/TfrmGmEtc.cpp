@@ -2,10 +2,12 @@
 
 #include "CommonProcs.h"
 #include "DataErrors.h"
+#include "ExcelExport.h"
 #include "FindCode.h"
 #include "MonthLockGuard.h"
 #include "PeriodSelector.h"
 #include "RecordSet.h"
+#include "RecordSetGrid.h"
 #include "Remote.h"
 #include "SiteSelector.h"
 #include "Sql.h"
@@ -24,8 +26,8 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QRegularExpression>
 #include <QRadioButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -40,11 +42,10 @@ namespace {
 const QString kProvider = QStringLiteral("dstpGmEtcF1");
 const QString kAmount = QStringLiteral("###,###,###,###");
 const QColor kNoAttendance(0xFF, 0xE4, 0xE1);
-const QStringList kDetailKeys{QStringLiteral("member_mid"), QStringLiteral("eddate"),
-                              QStringLiteral("edscode"),    QStringLiteral("edccode"),
-                              QStringLiteral("edrest"),     QStringLiteral("edjuno"),
-                              QStringLiteral("edjsucode"),  QStringLiteral("edjccode"),
-                              QStringLiteral("edjocode")};
+const QStringList kDetailKeys{
+    QStringLiteral("member_mid"), QStringLiteral("eddate"),   QStringLiteral("edscode"),
+    QStringLiteral("edccode"),    QStringLiteral("edrest"),   QStringLiteral("edjuno"),
+    QStringLiteral("edjsucode"),  QStringLiteral("edjccode"), QStringLiteral("edjocode")};
 const QString kGroups = QStringLiteral("('1', '2', '3', '4', '5', '8', '9')");
 
 // Grid columns: name, meal, the 31 days, count, unit price, amount, the worker's total, remark.
@@ -205,9 +206,8 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
     bindEditable(actDeleteAll);
     connect(dgrdEtc, &QWidget::customContextMenuRequested, this,
             [this](const QPoint &pos) { pmEtc->popup(dgrdEtc->viewport()->mapToGlobal(pos)); });
-    connect(actDelete, &QAction::triggered, this, [this] {
-        guarded([this] { deleteWorker(dgrdEtc->currentRow() / 3); });
-    });
+    connect(actDelete, &QAction::triggered, this,
+            [this] { guarded([this] { deleteWorker(dgrdEtc->currentRow() / 3); }); });
     connect(actDeleteAll, &QAction::triggered, this, [this] { guarded([this] { deleteAll(); }); });
     connect(dgrdEtc, &QTableWidget::cellDoubleClicked, this, &TfrmGmEtc::onCellDoubleClicked);
 
@@ -240,15 +240,17 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
                              QStringLiteral("부가세계"),      QStringLiteral("비  고")};
     for (int c = 0; c < titles.size(); ++c)
         g->addWidget(new QLabel(titles[c], foot), 1, 1 + c);
-    const QStringList rows{QStringLiteral("회 식"), QStringLiteral("간 식"), QStringLiteral("식 대")};
+    const QStringList rows{QStringLiteral("회 식"), QStringLiteral("간 식"),
+                           QStringLiteral("식 대")};
     // Column c of row r: 식당 emkumk r1, 부가세 emvat r1, then emkumk r2 … r4.
     for (int r = 0; r < 3; ++r) {
         g->addWidget(new QLabel(rows[r], foot), 2 + r, 0);
-        const QStringList fields{QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("1"),
-                                 QStringLiteral("emvat") + QString::number(r + 1) + QStringLiteral("1"),
-                                 QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("2"),
-                                 QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("3"),
-                                 QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("4")};
+        const QStringList fields{
+            QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("1"),
+            QStringLiteral("emvat") + QString::number(r + 1) + QStringLiteral("1"),
+            QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("2"),
+            QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("3"),
+            QStringLiteral("emkumk") + QString::number(r + 1) + QStringLiteral("4")};
         for (int c = 0; c < 5; ++c) {
             edtExtra[r][c] = box(fields[c], false);
             g->addWidget(edtExtra[r][c], 2 + r, 1 + c);
@@ -324,8 +326,11 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
     buttons->addStretch();
     btnAgg = new QPushButton(QStringLiteral("집계작업"), this);
     btnAgg->setObjectName(QStringLiteral("btnAgg"));
+    btnExcel = new QPushButton(QStringLiteral("엑셀저장"), this);
+    btnExcel->setObjectName(QStringLiteral("btnExcel"));
     btnClose = new QPushButton(QStringLiteral("작업종료"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(btnExcel);
     buttons->addWidget(btnAgg);
     buttons->addWidget(btnClose);
     layout->addLayout(buttons);
@@ -338,8 +343,10 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
             close();
     });
     connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
+    connect(btnExcel, &QPushButton::clicked, this, [this] { guarded([this] { saveExcel(); }); });
     connect(sbCrew, &QToolButton::clicked, this, [this] { guarded([this] { chooseCrew(); }); });
-    connect(sbRest, &QToolButton::clicked, this, [this] { guarded([this] { chooseRestaurant(); }); });
+    connect(sbRest, &QToolButton::clicked, this,
+            [this] { guarded([this] { chooseRestaurant(); }); });
     connect(rbManagement, &QRadioButton::toggled, this, [this](bool on) {
         edtCrew->setEnabled(!on);
         sbCrew->setEnabled(!on);
@@ -348,13 +355,17 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
         if (text.isEmpty() || !cdsGmEtcDetail->isActive())
             return;
         for (int i = 0; i < cdsGmEtcDetail->recordCount(); ++i)
-            if (cdsGmEtcDetail->record(i).value(QStringLiteral("lname")).toString().startsWith(text)) {
+            if (cdsGmEtcDetail->record(i)
+                    .value(QStringLiteral("lname"))
+                    .toString()
+                    .startsWith(text)) {
                 dgrdEtc->setCurrentCell(i * 3, colName);
                 return;
             }
     });
     connect(period, &PeriodSelector::periodChanged, this, [this] { showDayHeader(); });
 
+    cdsExcell = new RecordSet(QStringLiteral("cdsExcell"), this);
     cdsGmEtcMast = new RecordSet(QStringLiteral("cdsGmEtcMast"), this);
     cdsGmEtcDetail = new RecordSet(QStringLiteral("cdsGmEtcDetail"), this);
     cdsGmEtcDetail->setConnection(&connection());
@@ -461,8 +472,8 @@ Sql TfrmGmEtc::bound(const QString &command) const
 QString TfrmGmEtc::crewCondition(const QString &column) const
 {
     if (mode() == Mode::Management)
-        return u' ' + column + QStringLiteral(" in ('") + kManagementCrews.join(QStringLiteral("', '")) +
-               QStringLiteral("') ");
+        return u' ' + column + QStringLiteral(" in ('") +
+               kManagementCrews.join(QStringLiteral("', '")) + QStringLiteral("') ");
     return u' ' + column + QStringLiteral(" = :crew ");
 }
 
@@ -494,12 +505,12 @@ bool TfrmGmEtc::search()
 
 void TfrmGmEtc::readTable()
 {
-    m_searched = site->siteCode() + u'|' + period->yyyymm() + u'|' +
-                 QString::number(int(mode())) + u'|' + tableCrew() + u'|' + m_restCode;
-    data::OpenRemote(connection(), *cdsGmEtcMast, QStringLiteral("dstpGmEtcMast"),
-                     bound(QStringLiteral(
-                         " select * from gmetcmast where member_mid = :mid and emdate = :month "
-                         "    and emscode = :site and emrest = :rest and emccode = :crew ")));
+    m_searched = site->siteCode() + u'|' + period->yyyymm() + u'|' + QString::number(int(mode())) +
+                 u'|' + tableCrew() + u'|' + m_restCode;
+    data::OpenRemote(
+        connection(), *cdsGmEtcMast, QStringLiteral("dstpGmEtcMast"),
+        bound(QStringLiteral(" select * from gmetcmast where member_mid = :mid and emdate = :month "
+                             "    and emscode = :site and emrest = :rest and emccode = :crew ")));
     const QString detail =
         QStringLiteral(
             " select d.*, l.lname, n.ncet1name, n.ncet2name, n.ncet3name, o.oname, s.suname, "
@@ -629,7 +640,9 @@ void TfrmGmEtc::showMaster()
     m_showing = true;
     RecordSet &m = *cdsGmEtcMast;
     const bool has = m.isActive() && !m.isEmpty();
-    auto dec = [&m, has](const QString &f) { return has ? m.fieldByName(f).asDecimal() : Decimal(); };
+    auto dec = [&m, has](const QString &f) {
+        return has ? m.fieldByName(f).asDecimal() : Decimal();
+    };
     edtAggCnt->setText(QString::number(workerCount()));
     edtEmKumk->setText(amountText(dec(QStringLiteral("emkumk"))));
     edtEmVat->setText(FormatDecimal(dec(QStringLiteral("emvat"))));
@@ -641,10 +654,13 @@ void TfrmGmEtc::showMaster()
             rowSum += dec(QStringLiteral("emkumk%1%2").arg(r).arg(c));
             rowVat += dec(QStringLiteral("emvat%1%2").arg(r).arg(c));
         }
-        edtExtra[r - 1][0]->setText(amountText(dec(QStringLiteral("emkumk") + QString::number(r) + QStringLiteral("1"))));
-        edtExtra[r - 1][1]->setText(amountText(dec(QStringLiteral("emvat") + QString::number(r) + QStringLiteral("1"))));
+        edtExtra[r - 1][0]->setText(
+            amountText(dec(QStringLiteral("emkumk") + QString::number(r) + QStringLiteral("1"))));
+        edtExtra[r - 1][1]->setText(
+            amountText(dec(QStringLiteral("emvat") + QString::number(r) + QStringLiteral("1"))));
         for (int c = 2; c <= 4; ++c)
-            edtExtra[r - 1][c]->setText(amountText(dec(QStringLiteral("emkumk%1%2").arg(r).arg(c))));
+            edtExtra[r - 1][c]->setText(
+                amountText(dec(QStringLiteral("emkumk%1%2").arg(r).arg(c))));
         edtExtraSum[r - 1][0]->setText(amountText(rowSum));
         edtExtraSum[r - 1][1]->setText(amountText(rowVat));
         edtBigo[r - 1]->setText(has ? m.fieldByName(QStringLiteral("embigo%1").arg(r)).asString()
@@ -716,25 +732,26 @@ bool TfrmGmEtc::aggregate(bool breakfast, bool lunch, bool dinner)
             crewFilter += QStringLiteral(" and btrim(coalesce(g.ooption1, '')) not in ") + kGroups;
         crewExpr = QStringLiteral("cast(:crew as varchar(4))");
     }
-    QString insert = QStringLiteral(
-        " insert into gmetcdetail (member_mid, eddate, edscode, edccode, edrest, edjuno, "
-        "        edjsucode, edjccode, edjocode, edupr1, edupr2, edupr3, edupr4, edupr5, "
-        "        edwdate1, edwdate2, edwdate3, edwdate4, edwdate5, "
-        "        edkumk1, edkumk2, edkumk3, edkumk4, edkumk5) "
-        " select w.member_mid, cast(:month as varchar(8)), cast(:site as varchar(10)), %1, "
-        "        cast(:rest as varchar(4)), w.wmjuno, "
-        "        coalesce(w.wmsucode, ''), coalesce(w.wmccode, ''), coalesce(w.wmocode, ''), "
-        "        %2, %3, %4, 0, 0, %5, %6, %7, repeat('0', 31), repeat('0', 31), 0, 0, 0, 0, 0 "
-        "   from workmon w "
-        "   left outer join laboroption o on o.member_mid = w.member_mid and o.lcomcode = :bu "
-        "                                and o.ljuno = w.wmjuno "
-        "   left outer join nmconf n on n.member_mid = w.member_mid "
-        "   left outer join gmocctype g on g.member_mid = w.member_mid and g.ocode = w.wmocode "
-        "  where w.member_mid = :mid and w.wmnal = :month and w.wmscode = :site "
-        "    and coalesce(w.wmocode, '') <> 'ZZZ' %8 "
-        "  group by w.member_mid, w.wmjuno, w.wmsucode, w.wmccode, w.wmocode, g.ooption1 ")
-                         .arg(crewExpr, mealPrice(1), mealPrice(2), mealPrice(3), mealFlags(1),
-                              mealFlags(2), mealFlags(3), crewFilter);
+    QString insert =
+        QStringLiteral(
+            " insert into gmetcdetail (member_mid, eddate, edscode, edccode, edrest, edjuno, "
+            "        edjsucode, edjccode, edjocode, edupr1, edupr2, edupr3, edupr4, edupr5, "
+            "        edwdate1, edwdate2, edwdate3, edwdate4, edwdate5, "
+            "        edkumk1, edkumk2, edkumk3, edkumk4, edkumk5) "
+            " select w.member_mid, cast(:month as varchar(8)), cast(:site as varchar(10)), %1, "
+            "        cast(:rest as varchar(4)), w.wmjuno, "
+            "        coalesce(w.wmsucode, ''), coalesce(w.wmccode, ''), coalesce(w.wmocode, ''), "
+            "        %2, %3, %4, 0, 0, %5, %6, %7, repeat('0', 31), repeat('0', 31), 0, 0, 0, 0, 0 "
+            "   from workmon w "
+            "   left outer join laboroption o on o.member_mid = w.member_mid and o.lcomcode = :bu "
+            "                                and o.ljuno = w.wmjuno "
+            "   left outer join nmconf n on n.member_mid = w.member_mid "
+            "   left outer join gmocctype g on g.member_mid = w.member_mid and g.ocode = w.wmocode "
+            "  where w.member_mid = :mid and w.wmnal = :month and w.wmscode = :site "
+            "    and coalesce(w.wmocode, '') <> 'ZZZ' %8 "
+            "  group by w.member_mid, w.wmjuno, w.wmsucode, w.wmccode, w.wmocode, g.ooption1 ")
+            .arg(crewExpr, mealPrice(1), mealPrice(2), mealPrice(3), mealFlags(1), mealFlags(2),
+                 mealFlags(3), crewFilter);
     Sql insertSql = bound(insert);
     insertSql.bind(QStringLiteral("t1"), breakfast ? QStringLiteral("1") : QStringLiteral("0"));
     insertSql.bind(QStringLiteral("t2"), lunch ? QStringLiteral("1") : QStringLiteral("0"));
@@ -752,14 +769,16 @@ bool TfrmGmEtc::aggregate(bool breakfast, bool lunch, bool dinner)
         bound(QStringLiteral(" delete from gmetcmast where member_mid = :mid and emdate = :month "
                              "    and emscode = :site and emccode = :crew and emrest = :rest ")),
         bound(QStringLiteral(" delete from gmetcdetail where ") + tableFilter),
-        bound(QStringLiteral(" insert into gmetcmast (member_mid, emdate, emscode, emrest, emccode, "
-                             "        emkumk, emvat) values (:mid, :month, :site, :rest, :crew, 0, 0)")),
+        bound(QStringLiteral(
+            " insert into gmetcmast (member_mid, emdate, emscode, emrest, emccode, "
+            "        emkumk, emvat) values (:mid, :month, :site, :rest, :crew, 0, 0)")),
         insertSql,
         bound(amounts),
-        bound(QStringLiteral(" update gmetcmast set emkumk = t.s, emvat = t.s * 0.1 "
-                             "   from (select coalesce(sum(coalesce(edkumk1, 0) + coalesce(edkumk2, 0) "
-                             "                + coalesce(edkumk3, 0)), 0) as s from gmetcdetail "
-                             "          where ") +
+        bound(QStringLiteral(
+                  " update gmetcmast set emkumk = t.s, emvat = t.s * 0.1 "
+                  "   from (select coalesce(sum(coalesce(edkumk1, 0) + coalesce(edkumk2, 0) "
+                  "                + coalesce(edkumk3, 0)), 0) as s from gmetcdetail "
+                  "          where ") +
               tableFilter +
               QStringLiteral(") t where member_mid = :mid and emdate = :month and emscode = :site "
                              "   and emccode = :crew and emrest = :rest ")),
@@ -787,8 +806,8 @@ void TfrmGmEtc::onCellDoubleClicked(int row, int column)
 
 bool TfrmGmEtc::toggleDay(int worker, int meal, int day)
 {
-    if (!isEditable() || worker < 0 || worker >= workerCount() || meal < 1 || meal > 3 ||
-        day < 1 || day > 31)
+    if (!isEditable() || worker < 0 || worker >= workerCount() || meal < 1 || meal > 3 || day < 1 ||
+        day > 31)
         return false;
     RecordSet &rs = *cdsGmEtcDetail;
     rs.first();
@@ -801,7 +820,8 @@ bool TfrmGmEtc::toggleDay(int worker, int meal, int day)
     for (int n = 1; n <= 3; ++n) {
         const QString f = flags31(rs.fieldByName(QStringLiteral("edwdate%1").arg(n)).asString());
         rs.fieldByName(QStringLiteral("edkumk%1").arg(n))
-            .setAsDecimal(Decimal(ones(f)) * rs.fieldByName(QStringLiteral("edupr%1").arg(n)).asDecimal());
+            .setAsDecimal(Decimal(ones(f)) *
+                          rs.fieldByName(QStringLiteral("edupr%1").arg(n)).asDecimal());
     }
     rs.post();
     return sendWorker();
@@ -823,8 +843,8 @@ bool TfrmGmEtc::sendWorker()
 {
     RecordSet &rs = *cdsGmEtcDetail;
     try {
-        const data::ApplyResult result = rs.applyUpdates(connection(), QStringLiteral("gmetcdetail"),
-                                                         kDetailKeys);
+        const data::ApplyResult result =
+            rs.applyUpdates(connection(), QStringLiteral("gmetcdetail"), kDetailKeys);
         if (!result.ok()) {
             const data::ApplyRowResult *f = result.firstFailure();
             rs.cancelUpdates();
@@ -895,15 +915,17 @@ bool TfrmGmEtc::setExtra(const QString &field, const QString &text)
     if (!allowed.match(field).hasMatch() || !isEditable() || !cdsGmEtcMast->isActive() ||
         cdsGmEtcMast->isEmpty())
         return false;
-    Sql sql = bound(QStringLiteral(" update gmetcmast set ") + field +
-                    QStringLiteral(" = :value where member_mid = :mid and emdate = :month "
-                                   "   and emscode = :site and emccode = :crew and emrest = :rest "));
+    Sql sql =
+        bound(QStringLiteral(" update gmetcmast set ") + field +
+              QStringLiteral(" = :value where member_mid = :mid and emdate = :month "
+                             "   and emscode = :site and emccode = :crew and emrest = :rest "));
     if (field.startsWith(u"embigo"))
         sql.bind(QStringLiteral("value"), text);
     else
-        sql.bind(QStringLiteral("value"),
-                 QVariant::fromValue(Decimal::fromString(QString(text).remove(u',').trimmed())
-                                         .value_or(Decimal())));
+        sql.bind(
+            QStringLiteral("value"),
+            QVariant::fromValue(
+                Decimal::fromString(QString(text).remove(u',').trimmed()).value_or(Decimal())));
     try {
         data::ExecRemote(connection(), sql, kProvider);
     } catch (const data::RemoteError &e) {
@@ -911,12 +933,156 @@ bool TfrmGmEtc::setExtra(const QString &field, const QString &text)
         readTable();
         return false;
     }
-    data::OpenRemote(connection(), *cdsGmEtcMast, QStringLiteral("dstpGmEtcMast"),
-                     bound(QStringLiteral(
-                         " select * from gmetcmast where member_mid = :mid and emdate = :month "
-                         "    and emscode = :site and emrest = :rest and emccode = :crew ")));
+    data::OpenRemote(
+        connection(), *cdsGmEtcMast, QStringLiteral("dstpGmEtcMast"),
+        bound(QStringLiteral(" select * from gmetcmast where member_mid = :mid and emdate = :month "
+                             "    and emscode = :site and emrest = :rest and emccode = :crew ")));
     showMaster();
     return true;
+}
+
+// ---- spreadsheet -----------------------------------------------------------------------------
+
+QString TfrmGmEtc::excelBaseName() const
+{
+    const QString crew =
+        mode() == Mode::Management ? QStringLiteral(" (관리)") : u'(' + m_crewName + u')';
+    return site->siteName() + u'_' + QString::number(period->year()) + QStringLiteral("년 ") +
+           QStringLiteral("%1").arg(period->month(), 2, 10, QChar(u'0')) +
+           QStringLiteral("월_식대관리") + crew + QStringLiteral(" - ") + m_restName;
+}
+
+void TfrmGmEtc::fillExcelRows()
+{
+    // A set of its own every time: the rows of the table on screen now.
+    delete cdsExcell;
+    cdsExcell = new RecordSet(QStringLiteral("cdsExcell"), this);
+    RecordSet &x = *cdsExcell;
+    {
+        x.addField(QStringLiteral("gkey"), data::FieldType::Text);
+        x.addField(QStringLiteral("gname"), data::FieldType::Text);
+        x.addField(QStringLiteral("gmeal"), data::FieldType::Text);
+        for (int d = 1; d <= 31; ++d)
+            x.addField(QStringLiteral("d%1").arg(d), data::FieldType::Text);
+        x.addField(QStringLiteral("gcnt"), data::FieldType::Numeric);
+        x.addField(QStringLiteral("gupr"), data::FieldType::Numeric);
+        x.addField(QStringLiteral("gkumk"), data::FieldType::Numeric);
+        x.addField(QStringLiteral("gtot"), data::FieldType::Numeric);
+        x.addField(QStringLiteral("gbigo"), data::FieldType::Text);
+        // Days without attendance, for the tint: "1" at such a day.
+        x.addField(QStringLiteral("gtint"), data::FieldType::Text);
+    }
+    x.createDataSet();
+    RecordSet &rs = *cdsGmEtcDetail;
+    for (int i = 0; i < rs.recordCount(); ++i) {
+        const data::Record r = rs.record(i);
+        auto text = [&r](const QString &f) { return r.value(f).toString(); };
+        QString tint;
+        for (int d = 1; d <= 31; ++d)
+            tint += r.value(QStringLiteral("a%1").arg(d)).toInt() == 0 ? u'1' : u'0';
+        Decimal total;
+        for (int k = 1; k <= 5; ++k)
+            total += r.fieldByName(QStringLiteral("edkumk%1").arg(k)).asDecimal();
+        const QStringList who{text(QStringLiteral("lname")), text(QStringLiteral("oname")),
+                              text(QStringLiteral("suname")).isEmpty()
+                                  ? text(QStringLiteral("cname"))
+                                  : text(QStringLiteral("suname"))};
+        for (int m = 1; m <= 3; ++m) {
+            x.append();
+            x.fieldByName(QStringLiteral("gkey"))
+                .setAsString(QStringLiteral("%1%2").arg(i, 6, 10, QChar(u'0')).arg(m));
+            x.fieldByName(QStringLiteral("gname")).setAsString(who[m - 1]);
+            x.fieldByName(QStringLiteral("gmeal"))
+                .setAsString(text(QStringLiteral("ncet%1name").arg(m)));
+            const QString flags = flags31(text(QStringLiteral("edwdate%1").arg(m)));
+            for (int d = 0; d < 31; ++d)
+                x.fieldByName(QStringLiteral("d%1").arg(d + 1))
+                    .setAsString(flags.at(d) == u'0' ? QString() : QString(flags.at(d)));
+            x.fieldByName(QStringLiteral("gcnt")).setAsInteger(ones(flags));
+            x.fieldByName(QStringLiteral("gupr"))
+                .setAsDecimal(r.fieldByName(QStringLiteral("edupr%1").arg(m)).asDecimal());
+            x.fieldByName(QStringLiteral("gkumk"))
+                .setAsDecimal(r.fieldByName(QStringLiteral("edkumk%1").arg(m)).asDecimal());
+            if (m == 1) {
+                x.fieldByName(QStringLiteral("gtot")).setAsDecimal(total);
+                x.fieldByName(QStringLiteral("gbigo")).setAsString(text(QStringLiteral("edbigo")));
+            }
+            x.fieldByName(QStringLiteral("gtint")).setAsString(tint);
+            x.post();
+        }
+    }
+    // The summary rows after the workers, keyed so that they sort last.
+    auto summary = [&x](int n, const QString &name, const QStringList &cells) {
+        x.append();
+        x.fieldByName(QStringLiteral("gkey")).setAsString(QStringLiteral("ZZZZZZZZZZZZZ%1").arg(n));
+        x.fieldByName(QStringLiteral("gname")).setAsString(name);
+        for (int c = 0; c < cells.size() && c < 31; ++c)
+            x.fieldByName(QStringLiteral("d%1").arg(c + 1)).setAsString(cells[c]);
+        x.post();
+    };
+    summary(1, QStringLiteral("소계"),
+            {QStringLiteral("인원"), edtAggCnt->text(), QStringLiteral("금액"), edtEmKumk->text(),
+             QStringLiteral("부가세"), edtEmVat->text()});
+    summary(2, QString(),
+            {QStringLiteral("식당"), QStringLiteral("부가세"), QStringLiteral("법인카드"),
+             QStringLiteral("개인카드"), QStringLiteral("현금"), QStringLiteral("금액계"),
+             QStringLiteral("부가세계"), QStringLiteral("비고")});
+    const QStringList extras{QStringLiteral("회식"), QStringLiteral("간식"),
+                             QStringLiteral("식대")};
+    for (int r = 0; r < 3; ++r) {
+        QStringList cells;
+        for (int c = 0; c < 5; ++c)
+            cells << edtExtra[r][c]->text();
+        cells << edtExtraSum[r][0]->text() << edtExtraSum[r][1]->text() << edtBigo[r]->text();
+        summary(3 + r, extras[r], cells);
+    }
+    summary(6, QStringLiteral("합계"), {edtTotal->text(), edtTotalVat->text()});
+    x.first();
+}
+
+bool TfrmGmEtc::saveExcel()
+{
+    if (m_searched.isEmpty() || !cdsGmEtcMast->isActive() || cdsGmEtcMast->isEmpty()) {
+        MsgBox(kChooseTable, kCaption, mbOk);
+        return false;
+    }
+    if (workerCount() == 0) {
+        MsgBox(kNothingToWrite, kCaption, mbOk);
+        return false;
+    }
+    fillExcelRows();
+    RecordSetGrid sheet;
+    QList<GridColumn> columns{GridColumn::of(QStringLiteral("gname"), QStringLiteral("이름"), 90),
+                              GridColumn::of(QStringLiteral("gmeal"), QStringLiteral("구분"), 50)};
+    const QStringList labels = dayLabels();
+    for (int d = 1; d <= 31; ++d)
+        // Days after the month's last one keep their column, titled blank.
+        columns << GridColumn::of(QStringLiteral("d%1").arg(d),
+                                  labels[d - 1].isEmpty() ? QStringLiteral(" ") : labels[d - 1],
+                                  40);
+    columns << GridColumn::of(QStringLiteral("gcnt"), QStringLiteral("계"), 40)
+            << GridColumn::of(QStringLiteral("gupr"), QStringLiteral("단가"), 70)
+            << GridColumn::of(QStringLiteral("gkumk"), QStringLiteral("금액"), 90)
+            << GridColumn::of(QStringLiteral("gtot"), QStringLiteral("합계"), 90)
+            << GridColumn::of(QStringLiteral("gbigo"), QStringLiteral("비고"), 150);
+    sheet.setColumns(columns);
+    sheet.setRecordSet(cdsExcell);
+    for (const char *f : {"gcnt", "gupr", "gkumk", "gtot"})
+        cdsExcell->fieldByName(QString::fromLatin1(f)).setDisplayFormat(kAmount);
+    // Day cells of days without attendance are tinted, as on screen.
+    sheet.setRowPainter(
+        [](const data::Record &row, const GridColumn &column, GridCellStyle &style) {
+            const QString f = column.fieldName;
+            if (!f.startsWith(u'd') || f.size() > 3)
+                return;
+            const int day = f.mid(1).toInt();
+            const QString tint = row.value(QStringLiteral("gtint")).toString();
+            if (day >= 1 && day <= tint.size() && tint.at(day - 1) == u'1')
+                style.background = kNoAttendance;
+        });
+    SaveGridOptions options;
+    options.cellColours = true;
+    return SaveGridToExcel(&sheet, excelBaseName(), options);
 }
 
 } // namespace qx::modules

@@ -34,7 +34,7 @@ class QToolButton;
 namespace qx::data {
 class RecordSet;
 class Sql;
-}
+} // namespace qx::data
 
 namespace qx::modules {
 
@@ -53,6 +53,8 @@ public:
     static inline const QString kChooseRestaurant = QStringLiteral("식당을 선택하세요.");
     static inline const QString kTickAMeal =
         QStringLiteral("조식/중식/석식 중 한개이상 항목을 체크하세요");
+    static inline const QString kChooseTable = QStringLiteral("자료를 선택 후 작업을 진행하세요.");
+    static inline const QString kNothingToWrite = QStringLiteral("작업할 내용이 없습니다.");
     static inline const QString kSearchFirst = QStringLiteral("자료 조회후 작업을 진행하세요.");
     static inline const QString kAggregateQuestion =
         QStringLiteral("기존 자료 삭제후 집계하시겠습니까?");
@@ -66,10 +68,10 @@ public:
         QStringLiteral("＊ 소계의 부가세를 \"0\"으로 편집하면 자동집계가 안됩니다.(부가세 > 0 일때 "
                        "자동집계)");
     // The management crews, by management group 1 … 5, 8, 9.
-    static inline const QStringList kManagementCrews{
-        QStringLiteral("Z001"), QStringLiteral("Z002"), QStringLiteral("Z003"),
-        QStringLiteral("Z004"), QStringLiteral("Z005"), QStringLiteral("Z008"),
-        QStringLiteral("Z009")};
+    static inline const QStringList kManagementCrews{QStringLiteral("Z001"), QStringLiteral("Z002"),
+                                                     QStringLiteral("Z003"), QStringLiteral("Z004"),
+                                                     QStringLiteral("Z005"), QStringLiteral("Z008"),
+                                                     QStringLiteral("Z009")};
 
     enum class Mode
     {
@@ -103,6 +105,15 @@ public:
     // the VAT of the restaurant with column 0) or the subtotal VAT (row 0).
     bool setExtra(const QString &field, const QString &text);
 
+    // "엑셀저장": the worker lines, then the subtotal, the extra costs and the total. False when
+    // nothing was written.
+    bool saveExcel();
+    // site name + "_" + yyyy + "년 " + mm + "월_식대관리" + "(crew)" or " (관리)" + " - " +
+    // restaurant.
+    QString excelBaseName() const;
+    // The rows the spreadsheet is written from (made by saveExcel).
+    data::RecordSet *cdsExcell;
+
     // ---- what the screen shows ---------------------------------------------------------------
     int workerCount() const;
     // "1" / "" of a day cell as shown.
@@ -126,11 +137,11 @@ public:
     QMenu *pmEtc;
     QAction *actDelete, *actDeleteAll;
     QLineEdit *edtAggCnt, *edtEmKumk, *edtEmVat;
-    QLineEdit *edtExtra[3][5]; // 식당, 부가세, 법인카드, 개인카드, 현금
+    QLineEdit *edtExtra[3][5];    // 식당, 부가세, 법인카드, 개인카드, 현금
     QLineEdit *edtExtraSum[3][2]; // 금액계, 부가세계
     QLineEdit *edtBigo[3];
     QLineEdit *edtTotal, *edtTotalVat;
-    QPushButton *btnAgg, *btnClose;
+    QPushButton *btnAgg, *btnExcel, *btnClose;
     QFrame *pnlAgg;
     QCheckBox *chkMeal[3];
     QPushButton *btnAggOk, *btnAggCancel;
@@ -150,6 +161,7 @@ private:
     // emkumk from the worker rows; emvat too while it is above 0.
     void updateMasterTotals();
     void onCellDoubleClicked(int row, int column);
+    void fillExcelRows();
 
     QString m_crewCode, m_crewName, m_restCode, m_restName;
     QString m_searched; // site|month|mode|crew|rest of the table on screen

@@ -39,9 +39,8 @@ const char *const kWorkers =
 // A worker without an option row gets one; one with a row has it changed.
 const char *const kInsert =
     " insert into laboroption (member_mid, lcomcode, ljuno, lp4) values (:mid, :bu, :juno, :lp4) ";
-const char *const kUpdate =
-    " update laboroption set lp4 = :lp4 "
-    "  where member_mid = :mid and lcomcode = :bu and ljuno = :juno ";
+const char *const kUpdate = " update laboroption set lp4 = :lp4 "
+                            "  where member_mid = :mid and lcomcode = :bu and ljuno = :juno ";
 
 } // namespace
 
@@ -71,9 +70,9 @@ TfrmGmNmLabor::TfrmGmNmLabor(WorkContext &context, QWidget *parent)
     cdstGmLabor->setConnection(&connection());
     dgrdLabor = new RecordSetGrid(this);
     dgrdLabor->setObjectName(QStringLiteral("dgrdLabor"));
-    dgrdLabor->setColumns({GridColumn::of(QStringLiteral("lname"), QStringLiteral("이름"), 90, true),
-                           GridColumn::of(QStringLiteral("ljuno"), QStringLiteral("주민등록번호"),
-                                          120, true)});
+    dgrdLabor->setColumns(
+        {GridColumn::of(QStringLiteral("lname"), QStringLiteral("이름"), 90, true),
+         GridColumn::of(QStringLiteral("ljuno"), QStringLiteral("주민등록번호"), 120, true)});
     dgrdLabor->setRecordSet(cdstGmLabor);
     dgrdLabor->setReadOnly(true);
     dgrdLabor->setMinimumWidth(dgrdLabor->widthForColumns());
@@ -152,9 +151,10 @@ void TfrmGmNmLabor::readList()
                          "  from nmconf where member_mid = :mid")
                          .bind(QStringLiteral("mid"), session().memberId));
     for (int i = 0; i < 5; ++i)
-        lblMeal[i]->setText(conf.isActive() && !conf.isEmpty()
-                                ? conf.fieldByName(QStringLiteral("ncet%1name").arg(i + 1)).asString()
-                                : QString());
+        lblMeal[i]->setText(
+            conf.isActive() && !conf.isEmpty()
+                ? conf.fieldByName(QStringLiteral("ncet%1name").arg(i + 1)).asString()
+                : QString());
 
     QString command = QString::fromUtf8(kWorkers);
     const bool bound = !session().siteCode.trimmed().isEmpty();
@@ -251,8 +251,8 @@ void TfrmGmNmLabor::searchFor(const QString &text)
 {
     if (!cdstGmLabor->isActive() || text.isEmpty())
         return;
-    const QString field = cbSearch->currentIndex() == 1 ? QStringLiteral("lname")
-                                                        : QStringLiteral("ljuno");
+    const QString field =
+        cbSearch->currentIndex() == 1 ? QStringLiteral("lname") : QStringLiteral("ljuno");
     data::LocateOptions options;
     options.partialKey = true;
     cdstGmLabor->locate(field, text, options);

@@ -19,8 +19,7 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
 }
 
-void insertPeriod(ReportArguments &a, const QString &code, const QString &name, int year,
-                  int month)
+void insertPeriod(ReportArguments &a, const QString &code, const QString &name, int year, int month)
 {
     const QString yyyymm = QString::number(year).rightJustified(4, u'0') + twoDigits(month);
     a.params.insert(paramSiteCode, code);
@@ -104,29 +103,34 @@ Band statementDetail()
                       .named(QStringLiteral("QRShape26"))
                       .at(QStringLiteral("kind"))
                       .firstOfRun(QStringLiteral("ippname"), true)
-               << field(QStringLiteral("ipname")).named(QStringLiteral("QRShape29")).at(
-                      QStringLiteral("class"))
-               << field(QStringLiteral("dkmon")).named(QStringLiteral("QRShape30")).at(
-                      QStringLiteral("mon"))
-               << field(QStringLiteral("dkday")).named(QStringLiteral("QRShape31")).at(
-                      QStringLiteral("day"))
-               << field(QStringLiteral("ianame")).named(QStringLiteral("qrlianame")).at(
-                      QStringLiteral("item"))
-               << field(QStringLiteral("dkjukyo")).named(QStringLiteral("qrldkjukyo")).at(
-                      QStringLiteral("desc"))
+               << field(QStringLiteral("ipname"))
+                      .named(QStringLiteral("QRShape29"))
+                      .at(QStringLiteral("class"))
+               << field(QStringLiteral("dkmon"))
+                      .named(QStringLiteral("QRShape30"))
+                      .at(QStringLiteral("mon"))
+               << field(QStringLiteral("dkday"))
+                      .named(QStringLiteral("QRShape31"))
+                      .at(QStringLiteral("day"))
+               << field(QStringLiteral("ianame"))
+                      .named(QStringLiteral("qrlianame"))
+                      .at(QStringLiteral("item"))
+               << field(QStringLiteral("dkjukyo"))
+                      .named(QStringLiteral("qrldkjukyo"))
+                      .at(QStringLiteral("desc"))
                << field(QStringLiteral("dkinputT"), maskAmount)
                       .named(QStringLiteral("qrldkinput"))
                       .at(QStringLiteral("in"))
                << field(QStringLiteral("dkoutptT"), maskAmount)
                       .named(QStringLiteral("qrldkoutpt"))
                       .at(QStringLiteral("out"))
-               << field(QStringLiteral("dkuser")).named(QStringLiteral("qrldkuser")).at(
-                      QStringLiteral("rem"));
-    const QStringList all{QStringLiteral("QRShape26"),  QStringLiteral("QRShape29"),
-                          QStringLiteral("QRShape30"),  QStringLiteral("QRShape31"),
-                          QStringLiteral("qrlianame"),  QStringLiteral("qrldkjukyo"),
-                          QStringLiteral("qrldkinput"), QStringLiteral("qrldkoutpt"),
-                          QStringLiteral("qrldkuser")};
+               << field(QStringLiteral("dkuser"))
+                      .named(QStringLiteral("qrldkuser"))
+                      .at(QStringLiteral("rem"));
+    const QStringList all{
+        QStringLiteral("QRShape26"),  QStringLiteral("QRShape29"),  QStringLiteral("QRShape30"),
+        QStringLiteral("QRShape31"),  QStringLiteral("qrlianame"),  QStringLiteral("qrldkjukyo"),
+        QStringLiteral("qrldkinput"), QStringLiteral("qrldkoutpt"), QStringLiteral("qrldkuser")};
     // A "소계" keeps its four leading cells white, a kind's "합계" its first, the "총계" none.
     b.shadeWhen(
         [](const BandContext &c) { return c.text(QStringLiteral("iacode")).startsWith(u'Z'); },
@@ -191,7 +195,8 @@ const QStringList sumColumns{QStringLiteral("exe"), QStringLiteral("pre"), QStri
 
 bool overBudget(const BandContext &c)
 {
-    return (c.number(QStringLiteral("kumkexe")) - c.number(QStringLiteral("mKumkInOut"))).sign() < 0;
+    return (c.number(QStringLiteral("kumkexe")) - c.number(QStringLiteral("mKumkInOut"))).sign() <
+           0;
 }
 
 Band summaryColumns()

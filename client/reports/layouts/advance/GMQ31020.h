@@ -61,7 +61,8 @@ struct GMQ32010Context
 //   ColumnHeaderBand1  구분 계정과목 실행 전회기성 금회입금 금회기성 누계기성 비고
 //   DetailBand1        ippname ipname kumkexe pKumkOut mKumkIn mKumkOut mKumkInOut
 //   QRBand2            "소   계" per kind with the sums of the five amounts
-//   SummaryBand1       "합   계" with the sums; then "정산": 전회잔액, 수입, 법인카드, 당월출금, the
+//   SummaryBand1       "합   계" with the sums; then "정산": 전회잔액, 수입, 법인카드, 당월출금,
+//   the
 //                      month's payments other than by corporate card, and the 잔액
 // A row over its budget prints its cumulative payments red.
 class TfrmGMQ32010

@@ -79,7 +79,7 @@ private slots:
     void viewOnlyUserSendsNothing();
 
 private:
-    template<class W>
+    template <class W>
     W *open(const QString &windowClass, const QString &user = QStringLiteral("PARKJS"))
     {
         if (!m_shell->main || m_user != user) {
@@ -88,13 +88,12 @@ private:
         }
         return qobject_cast<W *>(m_shell->openFromMenu(windowClass));
     }
-    template<class W>
-    void search(W *w, const QString &site, int year, int month)
+    template <class W> void search(W *w, const QString &site, int year, int month)
     {
         if (!w->site->isFixed())
-            w->site->setSite(site, QString::fromStdString(scalar(
-                                       "select sname from site where scode = '" +
-                                       site.toStdString() + "'")));
+            w->site->setSite(
+                site, QString::fromStdString(scalar("select sname from site where scode = '" +
+                                                    site.toStdString() + "'")));
         w->period->setPeriod(year, month);
         w->btnExe->click();
     }
@@ -126,18 +125,19 @@ void TestGmJunStatements::replaceLines(const QList<Line> &lines)
     m_shell->exec("delete from gmdkumk where dkscode = " + kSiteSql);
     int seq = 0;
     for (const Line &l : lines)
-        m_shell->exec(QStringLiteral("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, "
-                                     "dkiacode, dkjukyo, dkuser, dkinput, dkoutpt, dkgubun) values "
-                                     "('QVDEMO', '%1', '##########', '%2', %3, '%4', '%5', '%6', %7, "
-                                     "%8, '%9')")
-                          .arg(kSite, QLatin1String(l.date))
-                          .arg(++seq)
-                          .arg(QLatin1String(l.account), QString::fromUtf8(l.text),
-                               QString::fromUtf8(l.payer))
-                          .arg(l.in)
-                          .arg(l.out)
-                          .arg(QLatin1String(l.kind))
-                          .toStdString());
+        m_shell->exec(
+            QStringLiteral("insert into gmdkumk (dkmid, dkscode, dksucode, dkdate, dkseq, "
+                           "dkiacode, dkjukyo, dkuser, dkinput, dkoutpt, dkgubun) values "
+                           "('QVDEMO', '%1', '##########', '%2', %3, '%4', '%5', '%6', %7, "
+                           "%8, '%9')")
+                .arg(kSite, QLatin1String(l.date))
+                .arg(++seq)
+                .arg(QLatin1String(l.account), QString::fromUtf8(l.text),
+                     QString::fromUtf8(l.payer))
+                .arg(l.in)
+                .arg(l.out)
+                .arg(QLatin1String(l.kind))
+                .toStdString());
 }
 
 // ---- 을지 ---------------------------------------------------------------------------------
@@ -161,8 +161,10 @@ void TestGmJunStatements::detailedStatementRowsAndTotals()
     QStringList rows;
     for (int i = 0; i < rs->recordCount(); ++i) {
         const data::Record r = rs->record(i);
-        rows << QStringList{r.value("ippname").toString(), r.value("ipname").toString(),
-                            r.value("iacode").toString(), r.value("dkday").toString(),
+        rows << QStringList{r.value("ippname").toString(),
+                            r.value("ipname").toString(),
+                            r.value("iacode").toString(),
+                            r.value("dkday").toString(),
                             r.value("dkjukyo").toString(),
                             amount(r.fieldByName("dkinputt").asInteger()),
                             amount(r.fieldByName("dkoutptt").asInteger())}
@@ -212,15 +214,18 @@ void TestGmJunStatements::detailedStatementRowsAndTotals()
 void TestGmJunStatements::summaryAgainstTheBudget()
 {
     replaceLines({
-        {"20280110", "301", "사무용품", "kim", 0, 8000, "0"},    // 03, a month before
-        {"20280210", "302", "안전용품", "kim", 0, 5000, "0"},    // 03, over its 10,000
-        {"20280211", "601", "부가세", "lee", 0, 40000, "2"},     // 06 본사, corporate card
+        {"20280110", "301", "사무용품", "kim", 0, 8000, "0"},   // 03, a month before
+        {"20280210", "302", "안전용품", "kim", 0, 5000, "0"},   // 03, over its 10,000
+        {"20280211", "601", "부가세", "lee", 0, 40000, "2"},    // 06 본사, corporate card
         {"20280201", "100", "전도금 입금", "", 500000, 0, "0"}, // 09, receipt
     });
     m_shell->exec("delete from gmdkumkexe where dkescode = " + kSiteSql);
     m_shell->exec("insert into gmdkumkexe (member_mid, dkescode, dkesucode, dkepcode, dkekumk) "
-                  "values ('QVDEMO', " + kSiteSql + ", '##########', '01', 100000), "
-                  "('QVDEMO', " + kSiteSql + ", '##########', '03', 10000)");
+                  "values ('QVDEMO', " +
+                  kSiteSql +
+                  ", '##########', '01', 100000), "
+                  "('QVDEMO', " +
+                  kSiteSql + ", '##########', '03', 10000)");
     auto *w = open<TfrmGmJunSum>(QStringLiteral("TfrmGmJunSum"));
     QVERIFY(w);
     search(w, kSite, 2028, 2);
@@ -235,8 +240,9 @@ void TestGmJunStatements::summaryAgainstTheBudget()
         rows << row.join(u'|');
     }
     // ipccode "" of 09 sorts first; a classification with a budget and no line has its row.
-    QCOMPARE(rows, QStringList({"본사|09|0|0|500000|0|0", "실행|01|100000|0|0|0|0",
-                                "실행|03|10000|8000|0|5000|13000", "본사|06|0|0|40000|40000|40000"}));
+    QCOMPARE(rows,
+             QStringList({"본사|09|0|0|500000|0|0", "실행|01|100000|0|0|0|0",
+                          "실행|03|10000|8000|0|5000|13000", "본사|06|0|0|40000|40000|40000"}));
 
     // 실행 rows light yellow, the one over its budget red; 본사 rows plain.
     const int col = w->dgrdList->modelColumnOf(QStringLiteral("mkumkinout"));
@@ -277,9 +283,11 @@ void TestGmJunStatements::statementsAgreeWithTheCashBook()
     QFETCH(QString, user);
     QFETCH(int, month);
     const QString site = QStringLiteral("S25101");
-    const std::string yyyymm = "2026" + QStringLiteral("%1").arg(month, 2, 10, QChar(u'0')).toStdString();
+    const std::string yyyymm =
+        "2026" + QStringLiteral("%1").arg(month, 2, 10, QChar(u'0')).toStdString();
     QVERIFY(number("select count(*) from gmdkumk where dkscode = 'S25101' and dkgubun = '2' and "
-                   "dkdate like '" + yyyymm + "%'") > 0);
+                   "dkdate like '" +
+                   yyyymm + "%'") > 0);
 
     auto *book = open<TfrmGmJunInOut>(QStringLiteral("TfrmGmJunInOut"), user);
     QVERIFY(book);
@@ -314,7 +322,8 @@ void TestGmJunStatements::statementsAgreeWithTheCashBook()
 void TestGmJunStatements::printsAndSpreadsheets()
 {
     const QString site = QStringLiteral("S25101");
-    auto *detail = open<TfrmGmJunInOutVw>(QStringLiteral("TfrmGmJunInOutVw"), QStringLiteral("LEESH"));
+    auto *detail =
+        open<TfrmGmJunInOutVw>(QStringLiteral("TfrmGmJunInOutVw"), QStringLiteral("LEESH"));
     QVERIFY(detail);
     search(detail, site, 2026, 10);
     const reports::PageModel statement = reports::layoutReport(
@@ -394,15 +403,21 @@ void TestGmJunStatements::budgetRowsFollowTheClassifications()
     // exists go; every classification of the site group gets its row, typed amounts kept.
     m_shell->exec("delete from gmdkumkexe where dkescode = " + kSiteSql);
     m_shell->exec("insert into gmdkumkexe (member_mid, dkescode, dkesucode, dkepcode, dkekumk, "
-                  "debigo1) values ('QVDEMO', " + kSiteSql + ", '##########', '06', 5, 'x'), "
-                  "('QVDEMO', " + kSiteSql + ", '##########', '77', 6, 'y'), "
-                  "('QVDEMO', " + kSiteSql + ", '##########', '02', 7, '비고')");
+                  "debigo1) values ('QVDEMO', " +
+                  kSiteSql +
+                  ", '##########', '06', 5, 'x'), "
+                  "('QVDEMO', " +
+                  kSiteSql +
+                  ", '##########', '77', 6, 'y'), "
+                  "('QVDEMO', " +
+                  kSiteSql + ", '##########', '02', 7, '비고')");
     auto *w = open<TfrmGmJunExe>(QStringLiteral("TfrmGmJunExe"));
     QVERIFY(w);
     w->site->setSite(kSite, QStringLiteral("현장"));
     QVERIFY(w->cdstGmJunExe->isActive());
     QCOMPARE(scalar("select string_agg(dkepcode, ',' order by dkepcode) from gmdkumkexe where "
-                    "dkescode = " + kSiteSql),
+                    "dkescode = " +
+                    kSiteSql),
              scalar("select string_agg(ipcode, ',' order by ipcode) from gmitemp where "
                     "ipccode = '0'"));
     QCOMPARE(scalar("select dkekumk || debigo1 from gmdkumkexe where dkescode = " + kSiteSql +
@@ -452,12 +467,14 @@ void TestGmJunStatements::sendingTheExecution()
         // Sending twice gives the same amounts; remarks stay.
         QCOMPARE(scalar(stored), scalar(sums));
     }
-    QCOMPARE(scalar("select count(*) from gmdkumkexe where dkescode = 'S25101' and debigo1 <> '메모'"),
-             std::string("0"));
+    QCOMPARE(
+        scalar("select count(*) from gmdkumkexe where dkescode = 'S25101' and debigo1 <> '메모'"),
+        std::string("0"));
     // The grid shows what was sent.
     QVERIFY(w->cdstGmJunExe->locate(QStringLiteral("dkepcode"), QStringLiteral("01")));
-    QCOMPARE(w->cdstGmJunExe->fieldByName("dkekumk").asInteger(),
-             number("select dkekumk from gmdkumkexe where dkescode = 'S25101' and dkepcode = '01'"));
+    QCOMPARE(
+        w->cdstGmJunExe->fieldByName("dkekumk").asInteger(),
+        number("select dkekumk from gmdkumkexe where dkescode = 'S25101' and dkepcode = '01'"));
 
     // Declining the question sends nothing.
     m_shell->exec("update gmdkumkexe set dkekumk = 3 where dkescode = 'S25101'");

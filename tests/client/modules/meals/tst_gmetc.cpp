@@ -3,6 +3,7 @@
 // without options, the day flags and amounts, February's empty day labels, a second run
 // replacing the first, all in one request), the day toggles with the subtotal VAT kept at 0 once
 // set so, the whole table deleted only after the question, and the month lock.
+#include "ExcelExport.h"
 #include "MealWindows.h"
 #include "ModuleShell.h"
 #include "PeriodSelector.h"
@@ -11,6 +12,9 @@
 #include "SiteSelector.h"
 #include "TfrmGmEtc.h"
 #include "WindowRegistry.h"
+#include "XlsxSheet.h"
+
+#include <QDir>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -59,6 +63,7 @@ private slots:
     void dayTogglesAndTheSubtotalVat();
     void deleteAllOnlyAfterTheQuestion();
     void closedMonthIsReadOnly();
+    void spreadsheetWithItsSummaryRows();
 
 private:
     TfrmGmEtc *open(const QString &user = QStringLiteral("PARKJS"))
@@ -113,7 +118,8 @@ void TestGmEtc::timesheets()
     m_shell->exec("delete from laboroption where ljuno = '" + m_a + "'");
     m_shell->exec("delete from laboroption where ljuno = '" + m_b + "'");
     m_shell->exec("insert into laboroption (member_mid, lcomcode, ljuno, lp4) values "
-                  "('QVDEMO', '00', '" + m_b + "', '11100')");
+                  "('QVDEMO', '00', '" +
+                  m_b + "', '11100')");
     for (const auto &[juno, worked] :
          {std::pair{m_a, std::vector<int>{1, 2, 15}}, std::pair{m_b, std::vector<int>{3}}}) {
         std::string cols, vals;
@@ -122,8 +128,9 @@ void TestGmEtc::timesheets()
             vals += ", 1";
         }
         m_shell->exec("insert into workmon (member_mid, wmnal, wmscode, wmcomcode, wmjuno, "
-                      "wmsucode, wmccode, wmocode" + cols + ") values ('QVDEMO', '20280201', " +
-                      kSiteSql + ", '00', '" + juno + "', 'A001', 'T901', '001'" + vals + ")");
+                      "wmsucode, wmccode, wmocode" +
+                      cols + ") values ('QVDEMO', '20280201', " + kSiteSql + ", '00', '" + juno +
+                      "', 'A001', 'T901', '001'" + vals + ")");
     }
 }
 
@@ -136,8 +143,8 @@ void TestGmEtc::selectionChecks_data()
     QTest::addColumn<QString>("message");
     QTest::addRow("no site") << QString() << false << kCrew << kRest << TfrmGmEtc::kChooseSite;
     QTest::addRow("no crew") << kSite << false << QString() << kRest << TfrmGmEtc::kChooseCrew;
-    QTest::addRow("no restaurant, management") << kSite << true << QString() << QString()
-                                               << TfrmGmEtc::kChooseRestaurant;
+    QTest::addRow("no restaurant, management")
+        << kSite << true << QString() << QString() << TfrmGmEtc::kChooseRestaurant;
 }
 
 void TestGmEtc::selectionChecks()
@@ -182,11 +189,13 @@ void TestGmEtc::aggregationFromTheTimesheets()
     // A has no option row: lunch only, on the days he worked.
     QCOMPARE(scalar("select edwdate1 || '|' || edwdate2 || '|' || edwdate3 || '|' || "
                     "edkumk1::numeric(15,0) || '|' || edkumk2::numeric(15,0) || '|' || "
-                    "edkumk3::numeric(15,0)" + where + "'" + m_a + "'"),
+                    "edkumk3::numeric(15,0)" +
+                    where + "'" + m_a + "'"),
              days({}) + "|" + days({1, 2, 15}) + "|" + days({}) + "|0|24000|0");
     // B takes all three meals of day 3.
     QCOMPARE(scalar("select edwdate1 || '|' || edwdate2 || '|' || edwdate3 || '|' || "
-                    "(edkumk1 + edkumk2 + edkumk3)::numeric(15,0)" + where + "'" + m_b + "'"),
+                    "(edkumk1 + edkumk2 + edkumk3)::numeric(15,0)" +
+                    where + "'" + m_b + "'"),
              days({3}) + "|" + days({3}) + "|" + days({3}) + "|22000");
     QCOMPARE(scalar("select emkumk::numeric(15,0) || '|' || emvat from gmetcmast where emscode = " +
                     kSiteSql + " and emdate = '20280201' and emccode = 'T901'"),
@@ -205,9 +214,11 @@ void TestGmEtc::aggregationFromTheTimesheets()
     // A second run with lunch only replaces the first: B keeps only his lunch.
     QVERIFY(aggregate(w, false, true, false));
     QCOMPARE(scalar("select count(*) from gmetcdetail where edscode = " + kSiteSql +
-                    " and eddate = '20280201' and edccode = 'T901'"), std::string("2"));
+                    " and eddate = '20280201' and edccode = 'T901'"),
+             std::string("2"));
     QCOMPARE(scalar("select edwdate1 || '|' || edupr1::numeric(15,0) || '|' || "
-                    "(edkumk1 + edkumk2 + edkumk3)::numeric(15,0)" + where + "'" + m_b + "'"),
+                    "(edkumk1 + edkumk2 + edkumk3)::numeric(15,0)" +
+                    where + "'" + m_b + "'"),
              days({}) + "|0|8000");
     QCOMPARE(w->edtEmKumk->text(), QStringLiteral("32,000"));
 }
@@ -251,7 +262,9 @@ void TestGmEtc::dayTogglesAndTheSubtotalVat()
     QVERIFY(w->toggleDay(a, 2, 16));
     QCOMPARE(w->dayCell(a, 2, 16), QStringLiteral("1"));
     const std::string master = "select emkumk::numeric(15,0) || '|' || emvat from gmetcmast "
-                               "where emscode = " + kSiteSql + " and emdate = '20280201' and "
+                               "where emscode = " +
+                               kSiteSql +
+                               " and emdate = '20280201' and "
                                "emccode = 'T901'";
     QCOMPARE(scalar(master), std::string("54000|5400.0"));
 
@@ -282,10 +295,11 @@ void TestGmEtc::deleteAllOnlyAfterTheQuestion()
     QVERIFY(w);
     QVERIFY(w->search());
     QVERIFY(aggregate(w, true, true, true));
-    const std::string count = "select (select count(*) from gmetcdetail where edscode = " +
-                              kSiteSql + " and eddate = '20280201' and edccode = 'T901') + "
-                              "(select count(*) from gmetcmast where emscode = " + kSiteSql +
-                              " and emdate = '20280201' and emccode = 'T901')";
+    const std::string count =
+        "select (select count(*) from gmetcdetail where edscode = " + kSiteSql +
+        " and eddate = '20280201' and edccode = 'T901') + "
+        "(select count(*) from gmetcmast where emscode = " +
+        kSiteSql + " and emdate = '20280201' and emccode = 'T901')";
     QCOMPARE(scalar(count), std::string("3"));
     {
         PromptScript prompts;
@@ -351,6 +365,53 @@ void TestGmEtc::demoTableAggregatesToItsOwnAmounts()
     QVERIFY(aggregate(w, true, true, true));
     QCOMPARE(w->edtEmKumk->text(), before);
     QCOMPARE(w->workerCount(), workers);
+}
+
+void TestGmEtc::spreadsheetWithItsSummaryRows()
+{
+    timesheets();
+    TfrmGmEtc *w = openTable(2028, 2);
+    QVERIFY(w);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmEtc::kChooseTable);
+        QVERIFY(!w->saveExcel());
+    }
+    QVERIFY(w->search());
+    QVERIFY(aggregate(w, true, true, true));
+    QVERIFY(w->setExtra(QStringLiteral("emkumk23"), QStringLiteral("30000")));
+    const QString base = w->site->siteName() + QStringLiteral("_2028년 02월_식대관리(팀) - 식당");
+    QCOMPARE(w->excelBaseName(), base);
+    const QString file = ReportFolderPath() + u'/' + base + QStringLiteral(".xlsx");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(base + QStringLiteral("를 EXCEL 로 저장하시겠습니까?\r\r") +
+                                  QDir::toNativeSeparators(file) +
+                                  QStringLiteral(" 로 저장됩니다."),
+                              Prompter::Yes);
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        QVERIFY(w->saveExcel());
+    }
+    const qx::test::Sheet sheet = qx::test::readXlsx(file);
+    QCOMPARE(sheet.text("A1"), QStringLiteral("이름"));
+    QCOMPARE(sheet.text("C1"), QStringLiteral("1 火"));
+    QCOMPARE(sheet.text("AE1"), QStringLiteral("29 火"));
+    QCOMPARE(sheet.text("AF1").trimmed(), QString());
+    // Three lines per worker, then 소계, the header of the extra costs, 회식, 간식, 식대, 합계.
+    QCOMPARE(sheet.text("B2"), QStringLiteral("조식"));
+    QCOMPARE(sheet.text("B3"), QStringLiteral("중식"));
+    QCOMPARE(sheet.text("A8"), QStringLiteral("소계"));
+    QCOMPARE(sheet.text("C8"), QStringLiteral("인원"));
+    QCOMPARE(sheet.text("D8"), QStringLiteral("2"));
+    QCOMPARE(sheet.text("F8"), QStringLiteral("46,000"));
+    QCOMPARE(sheet.text("C9"), QStringLiteral("식당"));
+    QCOMPARE(sheet.text("A11"), QStringLiteral("간식"));
+    QCOMPARE(sheet.text("F11"), QStringLiteral("30,000"));
+    QCOMPARE(sheet.text("A13"), QStringLiteral("합계"));
+    QCOMPARE(sheet.text("C13"), QStringLiteral("76,000"));
+    // Day cells without attendance are tinted, the names are not.
+    QVERIFY(!sheet.at("C2").value("fill").toString().isEmpty());
+    QVERIFY(sheet.at("A2").value("fill").toString().isEmpty());
 }
 
 QTEST_MAIN(TestGmEtc)

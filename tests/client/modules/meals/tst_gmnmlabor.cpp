@@ -42,7 +42,8 @@ private:
     TfrmGmNmLabor *open(const QString &user = QStringLiteral("PARKJS"))
     {
         m_shell->login(user);
-        return qobject_cast<TfrmGmNmLabor *>(m_shell->openFromMenu(QStringLiteral("TfrmGmNmLabor")));
+        return qobject_cast<TfrmGmNmLabor *>(
+            m_shell->openFromMenu(QStringLiteral("TfrmGmNmLabor")));
     }
     std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
 
