@@ -1,8 +1,10 @@
 #include "MealWindows.h"
 
+#include "ReportRegistry.h"
 #include "TfrmGmEtc.h"
 #include "TfrmGmNmLabor.h"
 #include "WindowRegistry.h"
+#include "meals/GMQ41011.h"
 
 namespace qx::modules {
 
@@ -10,6 +12,8 @@ void registerMealWindows(qx::WindowRegistry &registry)
 {
     registry.add<TfrmGmNmLabor>(QStringLiteral("TfrmGmNmLabor"));
     registry.add<TfrmGmEtc>(QStringLiteral("TfrmGmEtc"));
+    // The layout comes with its window until the report library lists it.
+    reports::registerMealReports(reports::ReportRegistry::instance());
 }
 
 } // namespace qx::modules

@@ -5,10 +5,13 @@
 #include "ExcelExport.h"
 #include "FindCode.h"
 #include "MonthLockGuard.h"
+#include "OutputActions.h"
 #include "PeriodSelector.h"
+#include "PrintPanel.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "Remote.h"
+#include "ReportRows.h"
 #include "SiteSelector.h"
 #include "Sql.h"
 
@@ -328,8 +331,11 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
     btnAgg->setObjectName(QStringLiteral("btnAgg"));
     btnExcel = new QPushButton(QStringLiteral("엑셀저장"), this);
     btnExcel->setObjectName(QStringLiteral("btnExcel"));
+    btnPrint = new QPushButton(QStringLiteral("출력"), this);
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
     btnClose = new QPushButton(QStringLiteral("작업종료"), this);
     btnClose->setObjectName(QStringLiteral("btnClose"));
+    buttons->addWidget(btnPrint);
     buttons->addWidget(btnExcel);
     buttons->addWidget(btnAgg);
     buttons->addWidget(btnClose);
@@ -343,6 +349,7 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
             close();
     });
     connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
+    connect(btnPrint, &QPushButton::clicked, this, [this] { guarded([this] { printTable(); }); });
     connect(btnExcel, &QPushButton::clicked, this, [this] { guarded([this] { saveExcel(); }); });
     connect(sbCrew, &QToolButton::clicked, this, [this] { guarded([this] { chooseCrew(); }); });
     connect(sbRest, &QToolButton::clicked, this,
@@ -364,6 +371,21 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
             }
     });
     connect(period, &PeriodSelector::periodChanged, this, [this] { showDayHeader(); });
+
+    // The print panel floats over the window above the buttons, 20 pixels from the right.
+    pnlPrint = new PrintPanel(this);
+    pnlPrint->hide();
+    pnlPrint->setWindowParts({dgrdEtc, foot, btnAgg, btnExcel});
+    connect(pnlPrint, &PrintPanel::opened, this, [this] {
+        pnlPrint->adjustSize();
+        pnlPrint->move(width() - pnlPrint->width() - 20, btnClose->y() - pnlPrint->height());
+        pnlPrint->raise();
+    });
+    print = new PrintAction(this, pnlPrint);
+    print->setReport(QStringLiteral("41010"), QStringLiteral("식대명세"),
+                     reports::TfrmGMQ41011::code);
+    print->setTitle([this] { return reportTitle(); });
+    print->setArguments([this] { return reportContext().arguments(); });
 
     cdsExcell = new RecordSet(QStringLiteral("cdsExcell"), this);
     cdsGmEtcMast = new RecordSet(QStringLiteral("cdsGmEtcMast"), this);
@@ -939,6 +961,61 @@ bool TfrmGmEtc::setExtra(const QString &field, const QString &text)
                              "    and emscode = :site and emrest = :rest and emccode = :crew ")));
     showMaster();
     return true;
+}
+
+// ---- print ---------------------------------------------------------------------------------
+
+QString TfrmGmEtc::reportTitle() const
+{
+    return reports::TfrmGMQ41011::title(period->year(), period->month());
+}
+
+reports::GMQ41011Context TfrmGmEtc::reportContext() const
+{
+    reports::GMQ41011Context c;
+    c.siteCode = site->siteCode();
+    c.siteName = site->siteName();
+    c.crewName = mode() == Mode::Management ? QStringLiteral("관리") : m_crewName;
+    c.restaurantName = m_restName;
+    c.year = period->year();
+    c.month = period->month();
+    c.rows = ReportRowsOf(*cdsGmEtcDetail);
+    c.workers = workerCount();
+    const RecordSet &m = *cdsGmEtcMast;
+    const bool has = m.isActive() && !m.isEmpty();
+    auto dec = [&m, has](const QString &f) {
+        return has ? m.fieldByName(f).asDecimal() : Decimal();
+    };
+    c.emkumk = dec(QStringLiteral("emkumk"));
+    c.emvat = dec(QStringLiteral("emvat"));
+    c.total = c.emkumk;
+    c.totalVat = c.emvat;
+    for (int r = 0; r < 3; ++r) {
+        const QString n = QString::number(r + 1);
+        c.extra[r][0] = dec(QStringLiteral("emkumk") + n + u'1');
+        c.extra[r][1] = dec(QStringLiteral("emvat") + n + u'1');
+        for (int k = 2; k <= 4; ++k)
+            c.extra[r][k] = dec(QStringLiteral("emkumk") + n + QString::number(k));
+        for (int k = 1; k <= 4; ++k) {
+            c.extra[r][5] += dec(QStringLiteral("emkumk") + n + QString::number(k));
+            c.extra[r][6] += dec(QStringLiteral("emvat") + n + QString::number(k));
+        }
+        c.extraRemark[r] = has ? m.fieldByName(QStringLiteral("embigo") + n).asString() : QString();
+        c.total += c.extra[r][5];
+        c.totalVat += c.extra[r][6];
+    }
+    return c;
+}
+
+bool TfrmGmEtc::printTable()
+{
+    if (m_searched.isEmpty() || !cdsGmEtcMast->isActive() || cdsGmEtcMast->isEmpty()) {
+        MsgBox(kChooseTable, kCaption, mbOk);
+        return false;
+    }
+    pnlPrint->setDataSet(cdsGmEtcDetail);
+    pnlPrint->setConnection(&connection(), session().memberId);
+    return print->run();
 }
 
 // ---- spreadsheet -----------------------------------------------------------------------------

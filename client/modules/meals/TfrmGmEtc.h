@@ -17,6 +17,7 @@
 
 #include "Decimal.h"
 #include "WorkWindow.h"
+#include "meals/GMQ41011.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,10 @@ class QRadioButton;
 class QTableWidget;
 class QToolButton;
 
+namespace qx {
+class PrintPanel;
+}
+
 namespace qx::data {
 class RecordSet;
 class Sql;
@@ -39,6 +44,7 @@ class Sql;
 namespace qx::modules {
 
 class MonthLockGuard;
+class PrintAction;
 class PeriodSelector;
 class SiteSelector;
 
@@ -105,6 +111,12 @@ public:
     // the VAT of the restaurant with column 0) or the subtotal VAT (row 0).
     bool setExtra(const QString &field, const QString &text);
 
+    // "출력": the print panel (options "41010"), whose preview shows GMQ41011 of the table on
+    // screen. False when no table is loaded.
+    bool printTable();
+    reports::GMQ41011Context reportContext() const;
+    // "2026년 03월 식대명세".
+    QString reportTitle() const;
     // "엑셀저장": the worker lines, then the subtotal, the extra costs and the total. False when
     // nothing was written.
     bool saveExcel();
@@ -141,7 +153,9 @@ public:
     QLineEdit *edtExtraSum[3][2]; // 금액계, 부가세계
     QLineEdit *edtBigo[3];
     QLineEdit *edtTotal, *edtTotalVat;
-    QPushButton *btnAgg, *btnExcel, *btnClose;
+    QPushButton *btnAgg, *btnExcel, *btnPrint, *btnClose;
+    PrintPanel *pnlPrint;
+    PrintAction *print;
     QFrame *pnlAgg;
     QCheckBox *chkMeal[3];
     QPushButton *btnAggOk, *btnAggCancel;

@@ -6,9 +6,11 @@
 #include "ExcelExport.h"
 #include "MealWindows.h"
 #include "ModuleShell.h"
+#include "PageModel.h"
 #include "PeriodSelector.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
+#include "ReportEngine.h"
 #include "SiteSelector.h"
 #include "TfrmGmEtc.h"
 #include "WindowRegistry.h"
@@ -64,6 +66,7 @@ private slots:
     void deleteAllOnlyAfterTheQuestion();
     void closedMonthIsReadOnly();
     void spreadsheetWithItsSummaryRows();
+    void statementPrintOfFebruary();
 
 private:
     TfrmGmEtc *open(const QString &user = QStringLiteral("PARKJS"))
@@ -412,6 +415,39 @@ void TestGmEtc::spreadsheetWithItsSummaryRows()
     // Day cells without attendance are tinted, the names are not.
     QVERIFY(!sheet.at("C2").value("fill").toString().isEmpty());
     QVERIFY(sheet.at("A2").value("fill").toString().isEmpty());
+}
+
+void TestGmEtc::statementPrintOfFebruary()
+{
+    timesheets();
+    TfrmGmEtc *w = openTable(2028, 2);
+    QVERIFY(w);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmEtc::kChooseTable);
+        QVERIFY(!w->printTable());
+    }
+    QVERIFY(w->search());
+    QVERIFY(aggregate(w, false, true, false));
+    QVERIFY(w->setExtra(QStringLiteral("emkumk12"), QStringLiteral("100000")));
+    QCOMPARE(w->reportTitle(), QStringLiteral("2028년 02월 식대명세"));
+    const reports::PageModel model =
+        reports::layoutReport(reports::TfrmGMQ41011::create(w->reportContext().arguments()),
+                              {w->reportTitle(), {}, {}, QStringLiteral("20280301")});
+    QVERIFY(!model.pages.isEmpty());
+    const reports::Page &page = model.pages.first();
+    // February 2028 has 29 days; the 6th is a Sunday, in red.
+    QCOMPARE(page.find(QStringLiteral("qrlbl129"))->text(), QStringLiteral("29"));
+    QCOMPARE(page.find(QStringLiteral("qrlbl130"))->text(), QString());
+    QCOMPARE(page.find(QStringLiteral("qrlbl26"))->text(), QStringLiteral("日"));
+    QStringList lunch15, totals;
+    for (const reports::PageItem *item : page.findAll(QStringLiteral("calc2_15")))
+        lunch15 << item->text();
+    QCOMPARE(lunch15.count(QStringLiteral("1")), 1);
+    QCOMPARE(page.find(QStringLiteral("emkumk"))->text(), QStringLiteral("32,000"));
+    QCOMPARE(page.find(QStringLiteral("qrlTotal"))->text(), QStringLiteral("132,000"));
+    QCOMPARE(page.find(QStringLiteral("qrlSite"))->text(),
+             QStringLiteral("현  장 : [S25095] ") + w->site->siteName());
 }
 
 QTEST_MAIN(TestGmEtc)
