@@ -258,8 +258,13 @@ ReportLayout TfrmGMQ41011::create(const ReportArguments &arguments)
     L.bind(arguments);
     QList<Column> columns{{QStringLiteral("name"), ColumnKind::Name},
                           {QStringLiteral("meal"), ColumnKind::Narrow}};
-    for (int d = 1; d <= 31; ++d)
-        columns << Column(dayColumn(d), ColumnKind::Narrow);
+    // 31 day columns of one digit each must fit the landscape page with the names and amounts.
+    for (int d = 1; d <= 31; ++d) {
+        Column day(dayColumn(d), ColumnKind::Narrow);
+        day.minWidth = 5.5;
+        day.maxWidth = 6.5;
+        columns << day;
+    }
     columns << Column(QStringLiteral("cnt"), ColumnKind::Narrow)
             << Column(QStringLiteral("upr"), ColumnKind::Amount)
             << Column(QStringLiteral("kumk"), ColumnKind::Amount)
