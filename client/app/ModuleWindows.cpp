@@ -7,6 +7,7 @@
 #include "LabourWindows.h"
 #include "SubcontractWindows.h"
 #include "LodgingWindows.h"
+#include "MealWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -21,6 +22,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerCostWindows(registry);
     qx::modules::registerSubcontractWindows(registry);
     qx::modules::registerLodgingWindows(registry);
+    qx::modules::registerMealWindows(registry);
 }
 
 } // namespace qx::app
