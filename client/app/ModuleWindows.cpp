@@ -2,6 +2,7 @@
 
 #include "AdvanceWindows.h"
 #include "BaseWindows.h"
+#include "BillingWindows.h"
 #include "BudgetWindows.h"
 #include "CostWindows.h"
 #include "LabourWindows.h"
@@ -17,6 +18,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerBudgetWindows(registry);
     qx::modules::registerLabourWindows(registry);
     qx::modules::registerCostWindows(registry);
+    qx::modules::registerBillingWindows(registry);
 }
 
 } // namespace qx::app

@@ -41,6 +41,10 @@ public:
         QString wanted;   // select of the keys that should exist
         QString existing; // select of the keys that exist
         bool removeOrphans = false;
+        // A pass that only removes orphans (its keys are a part of the table's key, as the
+        // items of a ledger kept per month: an item gone from the catalogue goes in every
+        // month) inserts nothing.
+        bool insertMissing = true;
     };
 
     struct Result
