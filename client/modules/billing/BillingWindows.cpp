@@ -8,6 +8,7 @@
 #include "TfrmGmInput.h"
 #include "TfrmGmSafeAgr.h"
 #include "WindowRegistry.h"
+#include "billing/BillingGrids.h"
 #include "billing/GMQ61010.h"
 
 namespace qx::modules {
@@ -22,6 +23,7 @@ void registerBillingWindows(qx::WindowRegistry &registry)
     registry.add<TfrmGmSafeAgr>(QStringLiteral("TfrmGmSafeAgr"));
     // The layouts come with their windows until the report library lists them itself.
     reports::registerBillingReports(reports::ReportRegistry::instance());
+    reports::registerBillingGridReports(reports::ReportRegistry::instance());
 }
 
 } // namespace qx::modules

@@ -1,5 +1,6 @@
 #include "TfrmGmDem.h"
 
+#include "BillingPrint.h"
 #include "CommonProcs.h"
 #include "OutputActions.h"
 #include "PeriodSelector.h"
@@ -244,6 +245,19 @@ TfrmGmDem::TfrmGmDem(WorkContext &context, QWidget *parent)
     setExcel([this] { return excelBaseName(); });
     btnExcel =
         addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"), [this] { excelList(); });
+    // "상세" prints every column on A3, "합계" the totals and rates on A4.
+    setPrint(
+        QStringLiteral("63010"), QStringLiteral("현장별 기성청구현황"), QStringLiteral("GMQ63010"),
+        [this] { return reportTitle(); },
+        [this] { return reportArguments(); });
+    print->setStaleCheck(stale, StaleFilterCheck::kPrintTextSpaced);
+    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] {
+        const bool sum = rbSum->isChecked();
+        print->setReport(sum ? QStringLiteral("63020") : QStringLiteral("63010"),
+                         QStringLiteral("현장별 기성청구현황"),
+                         sum ? QStringLiteral("GMQ63020") : QStringLiteral("GMQ63010"));
+        printList();
+    });
 
     connect(m_state, &QButtonGroup::idClicked, this, [this] { guarded([this] { search(); }); });
     connect(rbSum, &QRadioButton::toggled, this, [this](bool on) { setSumView(on); });
@@ -426,10 +440,28 @@ void TfrmGmDem::setOrder(int index)
     SetHangulInput(index == 1 ? 1 : 0, edtSearch);
 }
 
+QString TfrmGmDem::reportTitle() const
+{
+    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2) +
+           QStringLiteral("월 현장별 기성청구 현황");
+}
+
 QString TfrmGmDem::excelBaseName() const
 {
     return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2) +
            QStringLiteral("월 현장별기성청구현황");
+}
+
+reports::ReportArguments TfrmGmDem::reportArguments() const
+{
+    auto c = GridReport(*dgrdGmDem, {cdsGmDem, cdsGmDemSum},
+                        {QStringLiteral("scode"), QStringLiteral("sname"),
+                         QStringLiteral("calcpperstr"), QStringLiteral("calcnperstr"),
+                         QStringLiteral("calcsperstr")});
+    c.totalField = QStringLiteral("scode");
+    c.totalValue = QStringLiteral("합계");
+    c.rowNumbers = rbSum->isChecked();
+    return c.arguments();
 }
 
 } // namespace qx::modules

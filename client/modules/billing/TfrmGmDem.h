@@ -41,6 +41,9 @@ public:
 
     static QString rateText(const Decimal &value, const Decimal &contract);
     QString excelBaseName() const;
+    QString reportTitle() const;
+    // The rows and columns the report prints: the grid as it is on screen.
+    reports::ReportArguments reportArguments() const;
 
     data::RecordSet *cdsGmDem;
     data::RecordSet *cdsGmDemSum;
@@ -50,7 +53,7 @@ public:
     QLineEdit *edtSearch;
     QRadioButton *rbSum, *rbDetail;
     QRadioButton *rbIng, *rbEnd, *rbAll;
-    QPushButton *btnExe, *btnExcel;
+    QPushButton *btnExe, *btnExcel, *btnPrint;
 
 protected:
     void afterRead() override;

@@ -1,6 +1,8 @@
 #include "TfrmGmDemPlan.h"
 
+#include "BillingPrint.h"
 #include "CommonProcs.h"
+#include "OutputActions.h"
 #include "KeyRowCompleter.h"
 #include "PeriodSelector.h"
 #include "RecordSet.h"
@@ -203,8 +205,15 @@ TfrmGmDemPlan::TfrmGmDemPlan(WorkContext &context, QWidget *parent)
     dgrdGmDemPlan->installEventFilter(this);
 
     setExcel([this] { return excelBaseName(); });
+    excel->setStaleCheck(stale, StaleFilterCheck::kPrintTextSpaced);
     btnExcel =
         addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"), [this] { excelList(); });
+    setPrint(
+        QStringLiteral("64010"), QStringLiteral("현장별 매출현황 집계표"), QStringLiteral("GMQ64010"),
+        [this] { return reportTitle(); },
+        [this] { return reportArguments(); });
+    btnPrint =
+        addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] { printList(); });
 
     connect(m_grouping, &QButtonGroup::idClicked, this, [this] { guarded([this] { search(); }); });
     connect(m_state, &QButtonGroup::idClicked, this, [this] { guarded([this] { search(); }); });
@@ -412,6 +421,17 @@ QString TfrmGmDemPlan::reportTitle() const
 QString TfrmGmDemPlan::excelBaseName() const
 {
     return QString::number(period->year()) + QStringLiteral("년 월_현장별 매출현황 집계표");
+}
+
+reports::ReportArguments TfrmGmDemPlan::reportArguments() const
+{
+    auto c = GridReport(*dgrdGmDemPlan, {cdstGmDemPlan},
+                        {QStringLiteral("tno"), QStringLiteral("calscode"),
+                         QStringLiteral("sname"), QStringLiteral("smanager"),
+                         QStringLiteral("cname"), QStringLiteral("calgigan")});
+    c.totalField = QStringLiteral("gdpscode");
+    c.totalValue = QStringLiteral("ZZZZ");
+    return c.arguments();
 }
 
 } // namespace qx::modules

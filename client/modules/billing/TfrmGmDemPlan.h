@@ -44,13 +44,15 @@ public:
     // Why the cell may not be typed into; empty when it may.
     QString refusalFor(const data::Record &row, const QString &field) const;
     QString reportTitle() const;
+    // The rows and columns the report prints: the grid as it is on screen.
+    reports::ReportArguments reportArguments() const;
     QString excelBaseName() const;
 
     data::RecordSet *cdstGmDemPlan;
     RecordSetGrid *dgrdGmDemPlan;
     QComboBox *cbOrder;
     QLineEdit *edtSearch;
-    QPushButton *btnExe, *btnExcel;
+    QPushButton *btnExe, *btnExcel, *btnPrint;
 
 protected:
     void afterRead() override;

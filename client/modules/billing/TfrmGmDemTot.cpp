@@ -1,6 +1,8 @@
 #include "TfrmGmDemTot.h"
 
+#include "BillingPrint.h"
 #include "CommonProcs.h"
+#include "OutputActions.h"
 #include "PeriodSelector.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
@@ -212,6 +214,17 @@ TfrmGmDemTot::TfrmGmDemTot(WorkContext &context, QWidget *parent)
     setExcel([this] { return excelBaseName(); });
     btnExcel =
         addButton(QStringLiteral("btnExcel"), QStringLiteral("엑셀저장"), [this] { excelList(); });
+    setPrint(
+        QStringLiteral("65010"), QStringLiteral("현장별 투입 총괄표"), QStringLiteral("GMQ65010"),
+        [this] { return reportTitle(); },
+        [this] { return reportArguments(); });
+    btnPrint = addButton(QStringLiteral("btnPrint"), QStringLiteral("출력"), [this] {
+        const bool sum = rbSum->isChecked();
+        print->setReport(sum ? QStringLiteral("65020") : QStringLiteral("65010"),
+                         QStringLiteral("현장별 투입 총괄표"),
+                         sum ? QStringLiteral("GMQ65020") : QStringLiteral("GMQ65010"));
+        printList();
+    });
     connect(m_state, &QButtonGroup::idClicked, this, [this] { guarded([this] { search(); }); });
     connect(rbSum, &QRadioButton::toggled, this, [this](bool on) { setSumView(on); });
     connect(cbOrder, &QComboBox::currentIndexChanged, this, [this](int i) { setOrder(i); });
@@ -270,10 +283,26 @@ void TfrmGmDemTot::setOrder(int index)
                                             : QStringLiteral("nteam;grp;scode"));
 }
 
+QString TfrmGmDemTot::reportTitle() const
+{
+    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2) +
+           QStringLiteral("월 현장별 투입 총괄표");
+}
+
 QString TfrmGmDemTot::excelBaseName() const
 {
     return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2) +
            QStringLiteral("월 현장투입총괄표");
+}
+
+reports::ReportArguments TfrmGmDemTot::reportArguments() const
+{
+    auto c = GridReport(*dgrdGmDemTot, {cdsGmDemTot},
+                        {QStringLiteral("puname"), QStringLiteral("sname"),
+                         QStringLiteral("calcdperstr"), QStringLiteral("calctperstr")});
+    c.totalField = QStringLiteral("scode");
+    c.redField = QStringLiteral("calcp");
+    return c.arguments();
 }
 
 } // namespace qx::modules

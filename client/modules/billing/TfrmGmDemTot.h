@@ -32,12 +32,15 @@ public:
     void setSumView(bool sum);
     void setOrder(int index);
     QString excelBaseName() const;
+    QString reportTitle() const;
+    // The rows and columns the report prints: the grid as it is on screen.
+    reports::ReportArguments reportArguments() const;
 
     data::RecordSet *cdsGmDemTot;
     RecordSetGrid *dgrdGmDemTot;
     QComboBox *cbOrder;
     QRadioButton *rbSum, *rbDetail;
-    QPushButton *btnExe, *btnExcel;
+    QPushButton *btnExe, *btnExcel, *btnPrint;
 
 protected:
     void afterRead() override;

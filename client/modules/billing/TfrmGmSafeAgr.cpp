@@ -1,6 +1,9 @@
 #include "TfrmGmSafeAgr.h"
 
+#include "BillingPrint.h"
 #include "ChangeSetWriter.h"
+#include "OutputActions.h"
+#include "PrintPanel.h"
 #include "CommonProcs.h"
 #include "DataErrors.h"
 #include "FindCode.h"
@@ -179,6 +182,9 @@ TfrmGmSafeAgr::TfrmGmSafeAgr(WorkContext &context, QWidget *parent)
     btnDelete = new QPushButton(QStringLiteral("삭제"));
     btnDelete->setObjectName(QStringLiteral("btnDelete"));
     buttons->addWidget(btnDelete);
+    btnPrint = new QPushButton(QStringLiteral("출력"));
+    btnPrint->setObjectName(QStringLiteral("btnPrint"));
+    buttons->addWidget(btnPrint);
     btnClose = new QPushButton(QStringLiteral("작업종료"));
     btnClose->setObjectName(QStringLiteral("btnClose"));
     buttons->addWidget(btnClose);
@@ -265,6 +271,28 @@ TfrmGmSafeAgr::TfrmGmSafeAgr(WorkContext &context, QWidget *parent)
     bindEditable(dgrdDem);
     bindEditable(btnDelete);
 
+    // Print: the claims of the month searched, as the grid shows them.
+    auto *panel = new PrintPanel(this);
+    panel->hide();
+    connect(panel, &PrintPanel::opened, this, [this, panel] {
+        panel->adjustSize();
+        panel->move(width() - panel->width() - 20, btnClose->y() - panel->height());
+        panel->raise();
+    });
+    stale = new StaleFilterCheck(
+        this, [this] { return period->yyyymm(); }, [this] { search(); });
+    print = new PrintAction(this, panel);
+    print->setReport(QStringLiteral("66010"), kCaption, QStringLiteral("GMQ66010"));
+    print->setTitle([this] { return reportTitle(); });
+    print->setArguments([this] { return reportArguments(); });
+    print->setStaleCheck(stale, StaleFilterCheck::kPrintTextSpaced);
+    connect(btnPrint, &QPushButton::clicked, this, [this] {
+        guarded([this] {
+            if (postAll())
+                print->run();
+        });
+    });
+
     connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
     connect(btnDelete, &QPushButton::clicked, this, [this] { guarded([this] { deleteSite(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] {
@@ -327,6 +355,7 @@ void TfrmGmSafeAgr::search()
     readContracts();
     readClaims();
     m_searched = period->yyyymm();
+    stale->remember();
     setOrder(cbOrder->currentIndex());
     showTotals();
 }
@@ -505,6 +534,12 @@ void TfrmGmSafeAgr::deleteClaim()
     showTotals();
 }
 
+QString TfrmGmSafeAgr::reportTitle() const
+{
+    return QString::number(period->year()) + QStringLiteral("년 ") + period->yyyymm().mid(4, 2) +
+           QStringLiteral("월 현장별 안전관리비 및 보험료 기성 청구현황");
+}
+
 QString TfrmGmSafeAgr::deleteSiteQuestion(const QString &siteName)
 {
     return QStringLiteral("[") + siteName + QStringLiteral("] 현장의 \r") +
@@ -541,6 +576,16 @@ void TfrmGmSafeAgr::deleteSite()
     }
     MsgBox(kDeleted, kDeleteCaption, mbOk);
     search();
+}
+
+reports::ReportArguments TfrmGmSafeAgr::reportArguments() const
+{
+    auto c = GridReport(*dgrdDem, {cdstGMnmsafedem},
+                        {QStringLiteral("nsdscode"), QStringLiteral("sname"),
+                         QStringLiteral("smanager"), QStringLiteral("nsdbigo")},
+                        1);
+    c.rowNumbers = true;
+    return c.arguments();
 }
 
 } // namespace qx::modules

@@ -7,6 +7,7 @@
 // contract with every claim of it, after a question, in one transaction.
 
 #include "Decimal.h"
+#include "ReportRegistry.h"
 #include "WorkWindow.h"
 
 class QButtonGroup;
@@ -28,6 +29,8 @@ namespace qx::modules {
 class ChangeSetWriter;
 class GridKeys;
 class PeriodSelector;
+class PrintAction;
+class StaleFilterCheck;
 
 class TfrmGmSafeAgr : public WorkWindow
 {
@@ -65,7 +68,12 @@ public:
     QComboBox *cbOrder;
     QButtonGroup *rgDem;
     QButtonGroup *rgAgr;
-    QPushButton *btnExe, *btnDelete, *btnClose;
+    QPushButton *btnExe, *btnDelete, *btnPrint, *btnClose;
+    PrintAction *print;
+    StaleFilterCheck *stale;
+    QString reportTitle() const;
+    // The rows and columns the report prints: the grid as it is on screen.
+    reports::ReportArguments reportArguments() const;
     QHash<QString, QLineEdit *> totals;
 
 private:

@@ -6,6 +6,9 @@
 // 현장 투입관리 shows it for the same site and month.
 #include "BillingWindows.h"
 #include "ModuleShell.h"
+#include "PageModel.h"
+#include "ReportEngine.h"
+#include "ReportRegistry.h"
 #include "PeriodSelector.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
@@ -28,6 +31,22 @@ using qx::modules::TfrmGmDem;
 using qx::modules::TfrmGmInput;
 using qx::test::ModuleShell;
 
+namespace {
+// The texts of a report's elements of one name, page after page.
+QStringList printed(const QString &code, const reports::ReportArguments &arguments,
+                    const QString &title, const QString &element)
+{
+    const reports::ReportLayout layout = reports::ReportRegistry::instance().create(code, arguments);
+    const reports::PageModel model =
+        reports::layoutReport(layout, {title, {}, {}, QStringLiteral("20261115")});
+    QStringList texts;
+    for (const reports::Page &page : model.pages)
+        for (const reports::PageItem *item : page.findAll(element))
+            texts << item->text();
+    return texts;
+}
+} // namespace
+
 class TestGmDem : public QObject
 {
     Q_OBJECT
@@ -47,6 +66,7 @@ private slots:
     void billingAgreesWithInputManagement();
     void readOnlyRight();
 
+    void printsTheGridOfEachView();
 private:
     TfrmGmDem *open(int year, int month, const QString &user = QStringLiteral("PARKJS"));
     std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
@@ -266,6 +286,26 @@ void TestGmDem::readOnlyRight()
     QVERIFY(w->hasReadOnlyRight());
     QVERIFY(w->cdsGmDem->recordCount() > 0);
     QVERIFY(w->dgrdGmDem->isReadOnly());
+}
+
+void TestGmDem::printsTheGridOfEachView()
+{
+    TfrmGmDem *w = open(2026, 10);
+    QVERIFY(w);
+    QCOMPARE(w->reportTitle(), QStringLiteral("2026년 10월 현장별 기성청구 현황"));
+    // "상세": every column, the lines and the total line.
+    QStringList titles = printed("GMQ63010", w->reportArguments(), w->reportTitle(), "qrlH0");
+    QCOMPARE(titles.first(), QStringLiteral("현장코드"));
+    const QStringList codes = printed("GMQ63010", w->reportArguments(), w->reportTitle(), "qrlD0");
+    QCOMPARE(codes.size(), w->cdsGmDem->recordCount() + 1);
+    QCOMPARE(codes.last(), QStringLiteral("합계"));
+    const int detailColumns = w->reportArguments().params.value("grid.fields").toStringList().size();
+    // "합계": the totals and rates only.
+    w->rbSum->click();
+    const int sumColumns = w->reportArguments().params.value("grid.fields").toStringList().size();
+    QCOMPARE(detailColumns - sumColumns, 18);
+    QCOMPARE(printed("GMQ63020", w->reportArguments(), w->reportTitle(), "qrlD0").size(),
+             codes.size());
 }
 
 QTEST_MAIN(TestGmDem)

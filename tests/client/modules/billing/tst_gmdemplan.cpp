@@ -5,6 +5,9 @@
 // amount with its group's subtotal following; titles from the year.
 #include "BillingWindows.h"
 #include "ModuleShell.h"
+#include "PageModel.h"
+#include "ReportEngine.h"
+#include "ReportRegistry.h"
 #include "PeriodSelector.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
@@ -22,6 +25,22 @@ using qx::data::RecordSet;
 using qx::modules::TfrmGmDemPlan;
 using qx::test::ModuleShell;
 
+namespace {
+// The texts of a report's elements of one name, page after page.
+QStringList printed(const QString &code, const reports::ReportArguments &arguments,
+                    const QString &title, const QString &element)
+{
+    const reports::ReportLayout layout = reports::ReportRegistry::instance().create(code, arguments);
+    const reports::PageModel model =
+        reports::layoutReport(layout, {title, {}, {}, QStringLiteral("20261115")});
+    QStringList texts;
+    for (const reports::Page &page : model.pages)
+        for (const reports::PageItem *item : page.findAll(element))
+            texts << item->text();
+    return texts;
+}
+} // namespace
+
 class TestGmDemPlan : public QObject
 {
     Q_OBJECT
@@ -38,6 +57,7 @@ private slots:
     void cellsThatMayBeTyped();
     void typedAmountAndItsSubtotal();
 
+    void printsTheGroupedGrid();
 private:
     TfrmGmDemPlan *open(int year);
     std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
@@ -217,6 +237,19 @@ void TestGmDemPlan::typedAmountAndItsSubtotal()
     QCOMPARE(rs->fieldByName("gdpkumk1").asDecimal().toPlainString(),
              text(scalar("select sum(coalesce(gdpkumk1, 0)) from gmdemplan where gdpscode in "
                          "('ZZZ1', 'ZZZ2') and gdpdate = '20260000'")));
+}
+
+void TestGmDemPlan::printsTheGroupedGrid()
+{
+    TfrmGmDemPlan *w = open(2026);
+    QVERIFY(w);
+    w->setGrouping(1);
+    QCOMPARE(w->reportTitle(), QStringLiteral("2026년 현장별 매출현황집계표(공사유형별)"));
+    const QStringList groups = printed("GMQ64010", w->reportArguments(), w->reportTitle(), "qrlD0");
+    QCOMPARE(groups.size(), w->cdstGmDemPlan->recordCount());
+    QCOMPARE(groups.last(), QStringLiteral("합계"));
+    QCOMPARE(printed("GMQ64010", w->reportArguments(), w->reportTitle(), "qrlH7").first(),
+             QStringLiteral("2026년11월매출액"));
 }
 
 QTEST_MAIN(TestGmDemPlan)

@@ -4,6 +4,9 @@
 // and the same figures as 현장별 기성 청구현황 and 현장 투입관리 show for the site and month.
 #include "BillingWindows.h"
 #include "ModuleShell.h"
+#include "PageModel.h"
+#include "ReportEngine.h"
+#include "ReportRegistry.h"
 #include "PeriodSelector.h"
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
@@ -27,6 +30,22 @@ using qx::modules::TfrmGmDemTot;
 using qx::modules::TfrmGmInput;
 using qx::test::ModuleShell;
 
+namespace {
+// The texts of a report's elements of one name, page after page.
+QStringList printed(const QString &code, const reports::ReportArguments &arguments,
+                    const QString &title, const QString &element)
+{
+    const reports::ReportLayout layout = reports::ReportRegistry::instance().create(code, arguments);
+    const reports::PageModel model =
+        reports::layoutReport(layout, {title, {}, {}, QStringLiteral("20261115")});
+    QStringList texts;
+    for (const reports::Page &page : model.pages)
+        for (const reports::PageItem *item : page.findAll(element))
+            texts << item->text();
+    return texts;
+}
+} // namespace
+
 class TestGmDemTot : public QObject
 {
     Q_OBJECT
@@ -41,6 +60,7 @@ private slots:
     void totalsAgreeAcrossWindows();
     void sumViewAndNegatives();
 
+    void printsTheGridWithItsTotals();
 private:
     TfrmGmDemTot *open(int year, int month);
     std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
@@ -184,6 +204,19 @@ void TestGmDemTot::sumViewAndNegatives()
     QVERIFY(!grid->isColumnHidden(grid->modelColumnOf("calcpresum")));
     w->rbDetail->click();
     QVERIFY(!grid->isColumnHidden(grid->modelColumnOf("sskumk")));
+}
+
+void TestGmDemTot::printsTheGridWithItsTotals()
+{
+    TfrmGmDemTot *w = open(2026, 10);
+    QVERIFY(w);
+    QCOMPARE(w->reportTitle(), QStringLiteral("2026년 10월 현장별 투입 총괄표"));
+    const QStringList names = printed("GMQ65010", w->reportArguments(), w->reportTitle(), "qrlD1");
+    QCOMPARE(names.size(), w->cdsGmDemTot->recordCount());
+    QCOMPARE(names.last(), QStringLiteral("합계"));
+    w->rbSum->click();
+    QCOMPARE(printed("GMQ65020", w->reportArguments(), w->reportTitle(), "qrlD1").size(),
+             names.size());
 }
 
 QTEST_MAIN(TestGmDemTot)

@@ -6,6 +6,9 @@
 #include "BillingWindows.h"
 #include "ChangeSetWriter.h"
 #include "ModuleShell.h"
+#include "PageModel.h"
+#include "ReportEngine.h"
+#include "ReportRegistry.h"
 #include "PeriodSelector.h"
 #include "PromptScript.h"
 #include "RecordSet.h"
@@ -25,6 +28,22 @@ using qx::data::RecordSet;
 using qx::modules::TfrmGmSafeAgr;
 using qx::test::ModuleShell;
 
+namespace {
+// The texts of a report's elements of one name, page after page.
+QStringList printed(const QString &code, const reports::ReportArguments &arguments,
+                    const QString &title, const QString &element)
+{
+    const reports::ReportLayout layout = reports::ReportRegistry::instance().create(code, arguments);
+    const reports::PageModel model =
+        reports::layoutReport(layout, {title, {}, {}, QStringLiteral("20261115")});
+    QStringList texts;
+    for (const reports::Page &page : model.pages)
+        for (const reports::PageItem *item : page.findAll(element))
+            texts << item->text();
+    return texts;
+}
+} // namespace
+
 class TestGmSafeAgr : public QObject
 {
     Q_OBJECT
@@ -41,6 +60,7 @@ private slots:
     void deleteSiteAsksAndTakesEverything();
     void readOnlyRight();
 
+    void printsTheMonthsClaims();
 private:
     TfrmGmSafeAgr *open(int year, int month, const QString &user = QStringLiteral("PARKJS"));
     std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
@@ -215,6 +235,20 @@ void TestGmSafeAgr::readOnlyRight()
     QVERIFY(w->dgrdDem->isReadOnly());
     QVERIFY(w->dgrdAgr->isReadOnly());
     QVERIFY(!w->btnDelete->isEnabled());
+}
+
+void TestGmSafeAgr::printsTheMonthsClaims()
+{
+    TfrmGmSafeAgr *w = open(2026, 10);
+    QVERIFY(w);
+    QCOMPARE(w->reportTitle(),
+             QStringLiteral("2026년 10월 현장별 안전관리비 및 보험료 기성 청구현황"));
+    const QStringList names = printed("GMQ66010", w->reportArguments(), w->reportTitle(), "qrlD0");
+    QCOMPARE(names.size(), w->cdstGMnmsafedem->recordCount());
+    QCOMPARE(printed("GMQ66010", w->reportArguments(), w->reportTitle(), "qrlH2").first(),
+             QStringLiteral("안전관리비계약"));
+    QCOMPARE(printed("GMQ66010", w->reportArguments(), w->reportTitle(), "no").first(),
+             QStringLiteral("1"));
 }
 
 QTEST_MAIN(TestGmSafeAgr)
