@@ -743,6 +743,16 @@ reports::GMQ61010Context TfrmGmInput::reportContext() const
     c.siteCode = site->siteCode();
     c.siteName = site->siteName();
     c.memo = gimmemo1->toPlainText();
+    // The site's manager for the header, as the site window keeps it.
+    RecordSet manager(QStringLiteral("cdstSql"));
+    Sql sql(QStringLiteral("select si.smanager from site si left outer join sitenote sn "
+                           "on sn.member_mid = si.member_mid and sn.scode = si.scode "
+                           "where si.member_mid = :mid and si.scode = :site"));
+    sql.bind(QStringLiteral("mid"), session().memberId);
+    sql.bind(QStringLiteral("site"), c.siteCode);
+    data::OpenRemote(connection(), manager, QStringLiteral("dstpGmBuDemFind1"), sql);
+    if (manager.isActive() && !manager.isEmpty())
+        c.manager = manager.fieldByName(QStringLiteral("smanager")).asString();
     for (auto it = m_figures.cbegin(); it != m_figures.cend(); ++it)
         c.figures.insert(it.key(), it.value()->text());
     c.rows = ReportRowsOf(*cdsGmInptD);

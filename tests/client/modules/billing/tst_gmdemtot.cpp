@@ -3,6 +3,9 @@
 // the grand total, only the all-sub-sites input lines counted, negatives in red, the two views,
 // and the same figures as 현장별 기성 청구현황 and 현장 투입관리 show for the site and month.
 #include "BillingWindows.h"
+#include "ExcelExport.h"
+#include "PromptScript.h"
+#include "XlsxSheet.h"
 #include "ModuleShell.h"
 #include "PageModel.h"
 #include "ReportEngine.h"
@@ -61,6 +64,7 @@ private slots:
     void sumViewAndNegatives();
 
     void printsTheGridWithItsTotals();
+    void workbookOfTheGrid();
 private:
     TfrmGmDemTot *open(int year, int month);
     std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
@@ -217,6 +221,25 @@ void TestGmDemTot::printsTheGridWithItsTotals()
     w->rbSum->click();
     QCOMPARE(printed("GMQ65020", w->reportArguments(), w->reportTitle(), "qrlD1").size(),
              names.size());
+}
+
+void TestGmDemTot::workbookOfTheGrid()
+{
+    TfrmGmDemTot *w = open(2026, 10);
+    QVERIFY(w);
+    const QString base = QStringLiteral("2026년 10월 현장투입총괄표");
+    QCOMPARE(w->excelBaseName(), base);
+    const QString file = ReportFolderPath() + u'/' + base + QStringLiteral(".xlsx");
+    {
+        PromptScript prompts;
+        prompts.expectMessage({}, Prompter::Yes, QStringLiteral("EXCEL 저장"));
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        w->btnExcel->click();
+    }
+    const qx::test::Sheet sheet = qx::test::readXlsx(file);
+    QCOMPARE(sheet.text("B1").remove(u' '), QStringLiteral("현장명"));
+    const int last = w->cdsGmDemTot->recordCount() + 1;
+    QCOMPARE(sheet.text(QStringLiteral("B%1").arg(last)), QStringLiteral("합계"));
 }
 
 QTEST_MAIN(TestGmDemTot)

@@ -13,6 +13,7 @@
 #include "RecordSet.h"
 #include "RecordSetGrid.h"
 #include "ReportEngine.h"
+#include "ReportPainter.h"
 #include "ReportRegistry.h"
 #include "SiteSelector.h"
 #include "TfrmGmInput.h"
@@ -22,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QFile>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -401,6 +404,14 @@ void TestGmInput::printsTheComparisonWithItsRemark()
     QVERIFY(!memo->text().isEmpty()); // the demo remarks every third month
     QCOMPARE(model.pages.first().find(QStringLiteral("qrl_tidkumkr"))->text(),
              w->figure("tidkumkr")->text());
+    // On paper.
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("GMQ61010.pdf"));
+    QString error;
+    QVERIFY2(reports::ReportPainter::writePdf(model, path, &error), qPrintable(error));
+    QFile pdf(path);
+    QVERIFY(pdf.open(QIODevice::ReadOnly));
+    QVERIFY(pdf.readAll().startsWith("%PDF-"));
 }
 
 void TestGmInput::rates_data()
