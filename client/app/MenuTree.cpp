@@ -78,7 +78,7 @@ QList<MenuEntry> build()
     {Kind::Item, u"mitmGmBuSite"_s, u"현장별 부분책임집계표 "_s, u""_s, u"TfrmGmBuSite"_s, u"frmGmBuSite"_s, u"부분책임공사-현장별집계표"_s, false, true},
     {Kind::Item, u"mitmGmBuMonth"_s, u"월별 부분책임집계표"_s, u""_s, u"TfrmGmBuMonth"_s, u"frmGmBuMonth"_s, u"부분책임공사-월별집계표"_s, false, true},
     {Kind::Item, u"mitmGmDem"_s, u"현장별 기성 청구현황"_s, u""_s, u"TfrmGmDem"_s, u"frmGmDem"_s, u"현장별 기성 청구현황"_s, false, false},
-    {Kind::Item, u"N11"_s, u"기타공사 기성 청구관리"_s, u""_s, u"TfrmGmDemEtc"_s, u"frmGmDemEtc"_s, u"기타공사 기성관리"_s, false, false},
+    {Kind::Item, u"mitmGmDemEtc"_s, u"기타공사 기성 청구관리"_s, u""_s, u"TfrmGmDemEtc"_s, u"frmGmDemEtc"_s, u"기타공사 기성관리"_s, false, false},
     {Kind::Item, u"mitmGmSafeAgr"_s, u"현장별 간접비 청구현황"_s, u""_s, u"TfrmGmSafeAgr"_s, u"frmGmSafeAgr"_s, u"현장별 간접비 청구현황"_s, false, false},
     {Kind::Item, u"mitmGmDemPlan"_s, u"현장별 매출현황집계표"_s, u""_s, u"TfrmGmDemPlan"_s, u"frmGmDemPlan"_s, u"현장별 매출현황집계표"_s, false, false},
     {Kind::Item, u"mitmGmInputTotal"_s, u"현장별 투입 총괄표"_s, u""_s, u"TfrmGmDemTot"_s, u"frmGmDemTot"_s, u"현장별 투입 총괄표"_s, false, false},

@@ -2,6 +2,7 @@
 
 #include "AdvanceWindows.h"
 #include "BaseWindows.h"
+#include "BillingWindows.h"
 #include "BudgetWindows.h"
 #include "CostWindows.h"
 #include "LabourWindows.h"
@@ -23,6 +24,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerSubcontractWindows(registry);
     qx::modules::registerLodgingWindows(registry);
     qx::modules::registerMealWindows(registry);
+    qx::modules::registerBillingWindows(registry);
 }
 
 } // namespace qx::app

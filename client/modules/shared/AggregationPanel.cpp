@@ -151,7 +151,9 @@ bool AggregationPanel::runCommands(const QList<data::Sql> &commands)
         MsgBox(e.text(), kCaption, mbOk | mbIconError);
         return false;
     }
-    MsgBox(m_done, QString(), mbOk);
+    // A window whose run ends in its re-read says nothing more (an empty done text).
+    if (!m_done.isEmpty())
+        MsgBox(m_done, QString(), mbOk);
     if (m_after)
         m_after();
     return true;

@@ -85,7 +85,7 @@ KeyRowCompleter::Result KeyRowCompleter::run(const QVariantHash &values)
     QList<data::Sql> commands;
     QList<bool> isInsert;
     for (const Pass &pass : std::as_const(m_passes)) {
-        if (hasRows(missingKeys(pass, values))) {
+        if (pass.insertMissing && hasRows(missingKeys(pass, values))) {
             commands << insertCommand(pass, values);
             isInsert << true;
         }

@@ -44,6 +44,10 @@ public:
         // Columns besides the key that a made row starts with 0 in (quantities and amounts a
         // report sums), instead of null.
         QStringList zeroColumns;
+        // A pass that only removes orphans (its keys are a part of the table's key, as the
+        // items of a ledger kept per month: an item gone from the catalogue goes in every
+        // month) inserts nothing.
+        bool insertMissing = true;
     };
 
     struct Result

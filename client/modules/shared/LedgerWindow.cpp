@@ -273,6 +273,12 @@ void LedgerWindow::setCloseButton(const QString &objectName, const QString &text
     btnClose->setText(text);
 }
 
+void LedgerWindow::addAboveGrid(QWidget *widget)
+{
+    // Right under the filter bar, before the grid's row.
+    m_layout->insertWidget(m_layout->indexOf(pnlTop) + 1, widget);
+}
+
 void LedgerWindow::addBelowGrid(QWidget *widget, int stretch)
 {
     m_below->addWidget(widget, stretch);

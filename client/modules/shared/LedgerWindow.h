@@ -204,6 +204,8 @@ protected:
                            std::function<void()> action, bool editableOnly = false);
     // The close button (by default "작업종료" as btnClose).
     void setCloseButton(const QString &objectName, const QString &text);
+    // A widget between the filter bar and the grid (a panel of header figures).
+    void addAboveGrid(QWidget *widget);
     // A widget below the grid (a second grid, a note), and beside it (an image pane).
     void addBelowGrid(QWidget *widget, int stretch = 0);
     void addBesideGrid(QWidget *widget);

@@ -109,24 +109,30 @@ bool SubtotalRows::refresh()
         data::RecordSet fresh;
         if (!m_reader(fresh) || !fresh.isActive() || fresh.isEmpty())
             return false;
-        // From the saved row on: its subtotal comes after it in either order.
-        int target = -1;
-        for (int row = start; row < rs->recordCount() && target < 0; ++row)
-            if (isSubtotalRow(row) && matches(rs->record(row), fresh))
-                target = row;
-        for (int row = 0; row < start && target < 0; ++row)
-            if (isSubtotalRow(row) && matches(rs->record(row), fresh))
-                target = row;
-        if (target < 0)
-            return false;
-        rs->setRecNo(target + 1);
-        rs->edit();
-        for (const QString &name : m_copy)
-            rs->fieldByName(name).setValue(fresh.fieldByName(name).value());
-        rs->post();
-        // Shown, not sent: the log was empty before the copy.
-        rs->mergeChangeLog();
-        return true;
+        bool copied = false;
+        const int freshRows = m_everyFreshRow ? fresh.recordCount() : 1;
+        for (int f = 0; f < freshRows; ++f) {
+            fresh.setRecNo(f + 1);
+            // From the saved row on: its subtotal comes after it in either order.
+            int target = -1;
+            for (int row = start; row < rs->recordCount() && target < 0; ++row)
+                if (isSubtotalRow(row) && matches(rs->record(row), fresh))
+                    target = row;
+            for (int row = 0; row < start && target < 0; ++row)
+                if (isSubtotalRow(row) && matches(rs->record(row), fresh))
+                    target = row;
+            if (target < 0)
+                continue;
+            rs->setRecNo(target + 1);
+            rs->edit();
+            for (const QString &name : m_copy)
+                rs->fieldByName(name).setValue(fresh.fieldByName(name).value());
+            rs->post();
+            // Shown, not sent: the log was empty before the copy.
+            rs->mergeChangeLog();
+            copied = true;
+        }
+        return copied;
     } catch (...) {
         rs->cancelUpdates();
         return false;

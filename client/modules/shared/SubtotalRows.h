@@ -55,6 +55,9 @@ public:
     // The fields by which the fresh subtotal finds its row, and those copied into it.
     void setMatchFields(const QStringList &fields) { m_match = fields; }
     void setCopyFields(const QStringList &fields) { m_copy = fields; }
+    // A reader that brings several total rows at once (a group subtotal, the detail total and
+    // the grand total): each fresh row is copied into its own row on screen.
+    void setCopyEveryFreshRow(bool on) { m_everyFreshRow = on; }
     // Reads the subtotal of the current row's group into `fresh` (the current row of the grid's
     // record set is the row just saved). False when there is nothing to read.
     void setGroupReader(std::function<bool(data::RecordSet &fresh)> reader)
@@ -89,6 +92,7 @@ private:
     QColor m_color;
     QStringList m_match;
     QStringList m_copy;
+    bool m_everyFreshRow = false;
     std::function<bool(data::RecordSet &)> m_reader;
     std::function<void(bool)> m_suspend;
     std::function<bool(const data::Record &)> m_test;

@@ -151,6 +151,7 @@ MENUS = [  # (menu code = menu item name without "mitm", menu name)
     ("GmInput", "현장 투입관리"), ("GMINPUTKYW", "현장경비 투입입력"), ("GMINPUTKYU", "현장별 현장경비 투입현황"),
     ("GmBuSite", "현장별 부분책임집계표"), ("GmBuMonth", "월별 부분책임집계표"), ("GmDem", "현장별 기성 청구현황"),
     ("GmSafeAgr", "현장별 간접비 청구현황"), ("GmDemPlan", "현장별 매출현황집계표"),
+    ("GmDemEtc", "기타공사 기성 청구관리"), ("GmInputTotal", "현장별 투입 총괄표"),
     ("GMJajaeInp", "자재비 관리"), ("GMJajaeDem", "자재비 청구"), ("GMJajae1", "현장별 자재비 집계"),
     ("GMJajae2", "거래처별 자재비 청구"), ("GMJajae3", "거래처/현장별 자재비 청구"),
     ("GMJangAgr", "장비/외주공사비 계약"), ("GMJangDem", "장비/외주공사비 기성청구/지급"),
