@@ -4,6 +4,7 @@
 #include "BaseWindows.h"
 #include "BudgetWindows.h"
 #include "CostWindows.h"
+#include "EquipmentWindows.h"
 #include "LabourWindows.h"
 #include "WindowRegistry.h"
 
@@ -17,6 +18,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerBudgetWindows(registry);
     qx::modules::registerLabourWindows(registry);
     qx::modules::registerCostWindows(registry);
+    qx::modules::registerEquipmentWindows(registry);
 }
 
 } // namespace qx::app

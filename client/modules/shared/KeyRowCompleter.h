@@ -41,6 +41,12 @@ public:
         QString wanted;   // select of the keys that should exist
         QString existing; // select of the keys that exist
         bool removeOrphans = false;
+        // A pass that only removes orphans (its keys leave out a part the insert would need,
+        // such as the month of monthly lines kept per contract).
+        bool insertMissing = true;
+        // Commands run after this pass's insert, in the same transaction, only when it
+        // inserted (values bound as for the selects): what the new rows take from others.
+        QStringList afterInsert;
     };
 
     struct Result
