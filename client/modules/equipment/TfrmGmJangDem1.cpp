@@ -79,7 +79,7 @@ TfrmGmJangDem1::TfrmGmJangDem1(WorkContext &context, QWidget *parent)
     // A row adding several work names together belongs to several claim lines: not typed.
     grid->setRowPainter([](const data::Record &row, const GridColumn &, GridCellStyle &style) {
         paintStatementRow(row, style);
-        if (row.value(QStringLiteral("nlines")).toLongLong() > 1)
+        if (row.fieldByName(QStringLiteral("nlines")).asInteger() > 1)
             style.readOnly = true;
     });
     setEditableColumns({QStringLiteral("jdgongkumk"), QStringLiteral("jdbigo")},

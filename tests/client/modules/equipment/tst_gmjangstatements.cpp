@@ -370,6 +370,9 @@ void TestGmJangStatements::columnsPerSiteAndPaymentDate()
     // Slot 4 carries an amount at one line but neither date nor kind: no column.
     m_shell->exec("update gmjangdem set jdkumk4 = 1000 where jdddate = '20261101' and jdscode = "
                   "'S25101' and jdccode = 'E001'");
+    // A direct payment at two sites.
+    m_shell->exec("update gmjangdem set jdkumk0 = 300000 where jdddate = '20261101' and jdccode = "
+                  "'E003' and jdscode in ('S25101', 'S26001')");
     auto *w = search<TfrmGmJangDem2>("TfrmGmJangDem2");
     QVERIFY(w);
     QStringList titles;
@@ -428,8 +431,10 @@ void TestGmJangStatements::printGoesFifteenLessKSitesAPage()
     QVERIFY(model.pages.size() >= 2);
     auto titles = [](const reports::Page &page) {
         QStringList out;
-        for (int i = 1; i <= 17; ++i)
-            out << page.find(QStringLiteral("qrlH%1").arg(i))->text();
+        for (int i = 1; i <= 17; ++i) {
+            const reports::PageItem *item = page.find(QStringLiteral("qrlH%1").arg(i));
+            out << (item ? item->text() : QString()); // a blank title prints nothing
+        }
         return out;
     };
     const QStringList first = titles(model.pages.first());
@@ -465,7 +470,8 @@ void TestGmJangStatements::reportsAndWorkbooks()
     const reports::ReportLayout layout = reports::ReportRegistry::instance().create("GMQ54010", a);
     const reports::PageModel model =
         reports::layoutReport(layout, {w->reportTitle(), {}, {}, QStringLiteral("20261130")});
-    QCOMPARE(w->reportTitle(),
+    const QString selTitle = w->reportTitle();
+    QCOMPARE(selTitle,
              QStringLiteral("2026년 11월 장비 외주공사비 현장별 기성청구서 및 대금 지급 현황"));
     // The site's name on its first row only.
     QStringList names;
@@ -513,7 +519,7 @@ void TestGmJangStatements::reportsAndWorkbooks()
     if (!qEnvironmentVariableIsEmpty("QX_REPORT_PNG")) {
         QTemporaryDir dir;
         for (const auto &[code, args, title] :
-             {std::tuple{QStringLiteral("GMQ54010"), a, w->reportTitle()},
+             {std::tuple{QStringLiteral("GMQ54010"), a, selTitle},
               std::tuple{QStringLiteral("GMQ55010"), b, one->reportTitle()}}) {
             const QString pdf = dir.filePath(code + ".pdf");
             reports::ShowReportOptions options;
