@@ -180,13 +180,16 @@ ReportLayout TfrmGMQ56010::create(const ReportArguments &arguments)
     const int per = std::max(1, columnsPerPage - k);
 
     ColumnSet columns;
-    columns.columns << Column(QStringLiteral("company"), ColumnKind::Name, 2)
-                    << Column(QStringLiteral("site"), ColumnKind::Name, 2)
+    // A month of many sites goes on to further pages; each part names its rows.
+    columns.columns << Column(QStringLiteral("company"), ColumnKind::Name, 2).repeatedOnEveryPage()
+                    << Column(QStringLiteral("site"), ColumnKind::Name, 2).repeatedOnEveryPage()
                     << Column(QStringLiteral("sum"), ColumnKind::Amount);
+    // A site's name takes two title lines: the columns stay as wide as their amounts.
     Band head(QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader);
-    head.elements << label(QStringLiteral("업체명")).at(QStringLiteral("company")).centre()
-                  << label(QStringLiteral("현장명")).at(QStringLiteral("site")).centre()
-                  << label(QStringLiteral("합계")).at(QStringLiteral("sum")).centre();
+    head.lines = 2;
+    head.elements << label(QStringLiteral("업체명")).at(QStringLiteral("company")).onLine(0, 2).centre()
+                  << label(QStringLiteral("현장명")).at(QStringLiteral("site")).onLine(0, 2).centre()
+                  << label(QStringLiteral("합계")).at(QStringLiteral("sum")).onLine(0, 2).centre();
     Band line(QStringLiteral("DetailBand1"), BandKind::Detail);
     line.elements << field(QStringLiteral("cname")).at(QStringLiteral("company"))
                   << field(QStringLiteral("sname")).at(QStringLiteral("site"))
@@ -212,6 +215,8 @@ ReportLayout TfrmGMQ56010::create(const ReportArguments &arguments)
         head.elements << label(QString())
                              .named(QStringLiteral("qrlH%1").arg(slot))
                              .at(id)
+                             .onLine(0, 2)
+                             .wrapping(true, 2)
                              .centre()
                              .titledPerGroup(group, [pick](const GroupPosition &g) {
                                  return pick(g, true);
@@ -226,13 +231,15 @@ ReportLayout TfrmGMQ56010::create(const ReportArguments &arguments)
     columns.columns << Column(QStringLiteral("jan"), ColumnKind::Amount)
                     << Column(QStringLiteral("bigo"), ColumnKind::Text);
     head.elements << label(QStringLiteral("잔액")).named(QStringLiteral("qrlH16")).at(
-                         QStringLiteral("jan")).centre()
+                         QStringLiteral("jan")).onLine(0, 2).centre()
                   << label(QStringLiteral("비고")).named(QStringLiteral("qrlH17")).at(
-                         QStringLiteral("bigo")).centre();
+                         QStringLiteral("bigo")).onLine(0, 2).centre();
     line.elements << field(QStringLiteral("jan"), amount).named(QStringLiteral("qrlD16")).at(
                          QStringLiteral("jan"))
                   << field(QStringLiteral("jdbigo")).named(QStringLiteral("qrlD17")).at(
                          QStringLiteral("bigo"));
+    // Twenty columns of amounts across A3: the smallest type rather than a table across pages.
+    columns.smallestFont = smallestTableFont;
     L.columnSets = {columns};
     L.bands << decoratedHeader() << head << line;
     Group pages;

@@ -76,6 +76,7 @@ private slots:
     void newPaymentDatePaysTheBalance_data();
     void newPaymentDatePaysTheBalance();
     void clearedDateEmptiesThisSiteOnly();
+    void scheduleIsAllOrNothing();
     void readOnlyRightWritesNothing();
     void claimWorkbook();
 
@@ -111,6 +112,7 @@ void TestGmJangAgr::init()
 void TestGmJangAgr::cleanup()
 {
     m_shell->logout();
+    m_shell->exec("drop trigger if exists refuse on gmjangdem");
 }
 
 template <typename W> W *TestGmJangAgr::open(const QString &windowClass, const QString &user)
@@ -556,6 +558,36 @@ void TestGmJangAgr::clearedDateEmptiesThisSiteOnly()
         prompts.expectMessage(TfrmGmJangDem::kBadDate);
         w->btnApply->click();
     }
+}
+
+// The schedule, the emptied payments and the new payment go in one transaction: when the
+// server refuses the new payment, the dates stay as they were and the user is told.
+void TestGmJangAgr::scheduleIsAllOrNothing()
+{
+    m_shell->exec("create or replace function refuse_gmjangdem() returns trigger language plpgsql "
+                  "as $$ begin if new.jdkumk3 is not null then raise exception 'refused here'; "
+                  "end if; return new; end $$");
+    m_shell->exec("create trigger refuse before update on gmjangdem for each row "
+                  "execute function refuse_gmjangdem()");
+    auto *w = claims(kSite, 2026, 11);
+    QVERIFY(w);
+    const std::string before = scalar("select string_agg(coalesce(jddate3, '-') || "
+                                      "coalesce(jdkumk2::text, '-'), ',' order by jdccode) from "
+                                      "gmjangdem where jdddate = '20261101' and jdscode = 'S25101'");
+    w->edtDates.at(1)->clear(); // payment 2 emptied ...
+    w->edtDates.at(2)->setText(QStringLiteral("2026/11/30")); // ... and payment 3 made
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJangDem::kApplyQuestion, Prompter::Yes,
+                              TfrmGmJangDem::kApplyCaption);
+        prompts.expectMessage(QStringLiteral("서버에서 작업이 거부되었습니다.\rrefused here"));
+        w->btnApply->click();
+    }
+    m_shell->exec("drop trigger refuse on gmjangdem");
+    QCOMPARE(scalar("select string_agg(coalesce(jddate3, '-') || coalesce(jdkumk2::text, '-'), "
+                    "',' order by jdccode) from gmjangdem where jdddate = '20261101' and "
+                    "jdscode = 'S25101'"),
+             before);
 }
 
 void TestGmJangAgr::readOnlyRightWritesNothing()

@@ -70,6 +70,7 @@ private slots:
     void workNamesOfASupplierAddUp();
     void deductionTypedInClaimAmounts1();
     void readOnlyRightTypesNothing();
+    void siteUserSeesTheOwnSite();
     void columnsPerSiteAndPaymentDate();
     void printGoesFifteenLessKSitesAPage();
     void reportsAndWorkbooks();
@@ -365,6 +366,22 @@ void TestGmJangStatements::readOnlyRightTypesNothing()
     QVERIFY(one->grid->isReadOnly());
 }
 
+// The statements ask for every site; the server's site rule gives a site-bound user the own.
+void TestGmJangStatements::siteUserSeesTheOwnSite()
+{
+    auto *w = search<TfrmGmJangDemSel>("TfrmGmJangDemSel", "LEESH");
+    QVERIFY(w);
+    RecordSet *rs = w->cdsGmJangDemSel;
+    QVERIFY(rs->recordCount() > 0);
+    for (int r = 0; r < rs->recordCount(); ++r)
+        QVERIFY(QStringList({"S25101", "ZZZZZZZZZZ"})
+                    .contains(rs->record(r).value("jdscode").toString()));
+    rs->last();
+    QCOMPARE(rs->fieldByName("jddemkumk").asDecimal(),
+             number("select sum(jddemkumk) from gmjangdem where jdddate = '20261101' and "
+                    "jdscode = 'S25101'"));
+}
+
 void TestGmJangStatements::columnsPerSiteAndPaymentDate()
 {
     // Slot 4 carries an amount at one line but neither date nor kind: no column.
@@ -428,25 +445,30 @@ void TestGmJangStatements::printGoesFifteenLessKSitesAPage()
         reports::ReportRegistry::instance().create("GMQ56010", context.arguments());
     const reports::PageModel model =
         reports::layoutReport(layout, {w->reportTitle(), {}, {}, QStringLiteral("20261130")});
-    QVERIFY(model.pages.size() >= 2);
-    auto titles = [](const reports::Page &page) {
-        QStringList out;
+    // Two page groups (a wide month goes on to a further page for its last columns, with
+    // the supplier and site repeated): the first shows sites 1 to 12, the second sites 13 to
+    // 20 and, in the last three places, the payment dates.
+    QList<QStringList> groups;
+    for (const reports::Page &page : model.pages) {
+        if (page.across == 0)
+            groups.append(QStringList());
         for (int i = 1; i <= 17; ++i) {
             const reports::PageItem *item = page.find(QStringLiteral("qrlH%1").arg(i));
-            out << (item ? item->text() : QString()); // a blank title prints nothing
+            if (item && !item->text().isEmpty())
+                groups.last() << item->text().simplified();
         }
+    }
+    QCOMPARE(groups.size(), 2);
+    auto sites = [w](int from, int to) {
+        QStringList out;
+        for (int i = from; i <= to; ++i)
+            if (!w->crossColumns().at(i - 1).title.isEmpty())
+                out << w->crossColumns().at(i - 1).title.simplified();
         return out;
     };
-    const QStringList first = titles(model.pages.first());
-    const QStringList last = titles(model.pages.last());
-    QCOMPARE(first.at(0), w->crossColumns().at(0).title);
-    QCOMPARE(first.at(11), w->crossColumns().at(11).title);
-    QCOMPARE(first.mid(12, 3), QStringList({"", "", ""}));
-    QCOMPARE(last.at(0), w->crossColumns().at(12).title);
-    QCOMPARE(last.at(7), w->crossColumns().at(19).title);
-    QCOMPARE(last.at(8), QString());
-    QCOMPARE(last.mid(12, 5),
-             QStringList({"2026-11-10 현금", "2026-11-25 어음", "2026-11-30 현금", "잔액", "비고"}));
+    QCOMPARE(groups.at(0), sites(1, 12) + QStringList({"잔액", "비고"}));
+    QCOMPARE(groups.at(1), sites(13, 20) + QStringList({"2026-11-10 현금", "2026-11-25 어음",
+                                                        "2026-11-30 현금", "잔액", "비고"}));
     QCOMPARE(w->reportTitle(), QStringLiteral("2026년 11월 장비 외주공사비 청구 금액"));
     if (!qEnvironmentVariableIsEmpty("QX_REPORT_PNG")) {
         QTemporaryDir dir;
