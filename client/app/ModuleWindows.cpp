@@ -5,6 +5,7 @@
 #include "BillingWindows.h"
 #include "BudgetWindows.h"
 #include "CostWindows.h"
+#include "EquipmentWindows.h"
 #include "LabourWindows.h"
 #include "SubcontractWindows.h"
 #include "LodgingWindows.h"
@@ -25,6 +26,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerLodgingWindows(registry);
     qx::modules::registerMealWindows(registry);
     qx::modules::registerBillingWindows(registry);
+    qx::modules::registerEquipmentWindows(registry);
 }
 
 } // namespace qx::app

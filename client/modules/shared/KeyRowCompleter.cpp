@@ -82,24 +82,38 @@ bool KeyRowCompleter::hasRows(const data::Sql &select)
 
 KeyRowCompleter::Result KeyRowCompleter::run(const QVariantHash &values)
 {
+    enum Kind
+    {
+        Insert,
+        Delete,
+        Other
+    };
     QList<data::Sql> commands;
-    QList<bool> isInsert;
+    QList<Kind> kinds;
     for (const Pass &pass : std::as_const(m_passes)) {
         if (pass.insertMissing && hasRows(missingKeys(pass, values))) {
             commands << insertCommand(pass, values);
-            isInsert << true;
+            kinds << Insert;
+            for (const QString &after : pass.afterInsert) {
+                commands << bound(after, values);
+                kinds << Other;
+            }
         }
         if (pass.removeOrphans && hasRows(orphanedKeys(pass, values))) {
             commands << deleteCommand(pass, values);
-            isInsert << false;
+            kinds << Delete;
         }
     }
     Result result;
     if (commands.isEmpty())
         return result;
     const QList<qint64> counts = data::ExecRemote(m_connection, commands, m_provider);
-    for (int i = 0; i < counts.size() && i < isInsert.size(); ++i)
-        (isInsert.at(i) ? result.inserted : result.deleted) += counts.at(i);
+    for (int i = 0; i < counts.size() && i < kinds.size(); ++i) {
+        if (kinds.at(i) == Insert)
+            result.inserted += counts.at(i);
+        else if (kinds.at(i) == Delete)
+            result.deleted += counts.at(i);
+    }
     return result;
 }
 

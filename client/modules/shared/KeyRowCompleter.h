@@ -48,6 +48,9 @@ public:
         // items of a ledger kept per month: an item gone from the catalogue goes in every
         // month) inserts nothing.
         bool insertMissing = true;
+        // Commands run after this pass's insert, in the same transaction, only when it
+        // inserted (values bound as for the selects): what the new rows take from others.
+        QStringList afterInsert;
     };
 
     struct Result

@@ -1,7 +1,9 @@
 #include "ReportListWindow.h"
 
 #include "CommonProcs.h"
+#include "DataErrors.h"
 #include "FindCode.h"
+#include "GridKeys.h"
 #include "PeriodSelector.h"
 #include "PrintPanel.h"
 #include "RecordSet.h"
@@ -334,6 +336,26 @@ void ReportListWindow::setExcel(std::function<QString()> baseName)
             if (textColumns.contains(c.fieldName, Qt::CaseInsensitive))
                 c.asText = true;
     });
+}
+
+void ReportListWindow::setEditableColumns(const QStringList &fields,
+                                          std::function<void(RecordSet &row)> write)
+{
+    QList<GridColumn> columns = grid->columns();
+    for (GridColumn &c : columns)
+        c.readOnly = !fields.contains(c.fieldName, Qt::CaseInsensitive);
+    grid->setColumns(columns);
+    m_list.columns = columns;
+    grid->setEditAfterEnter(true);
+    bindEditable(grid);
+    // The rows are the statement's: none is added or deleted here.
+    list->setOnNewRecord([](RecordSet &) { throw data::Abort(); });
+    list->setBeforeDelete([](RecordSet &) { throw data::Abort(); });
+    list->setBeforePost([write = std::move(write)](RecordSet &rs) { write(rs); });
+    // What was written is the stored row now: nothing stays waiting in the record set.
+    list->setAfterPost([](RecordSet &rs) { rs.mergeChangeLog(); });
+    new GridKeys(grid);
+    addCloseStep([this] { return !list->isActive() || grid->postPending(); });
 }
 
 void ReportListWindow::start()

@@ -188,6 +188,15 @@ protected:
                   const QString &reportCode, std::function<QString()> title,
                   std::function<reports::ReportArguments()> arguments);
     void setExcel(std::function<QString()> baseName);
+    // Cells of these fields accept edits (statements whose rows carry a few figures typed
+    // there); every other cell stays read-only, rows are neither added nor deleted, and a
+    // posted row is written by `write`, which tells the user and throws data::Abort to keep
+    // the row in edit when the write is refused. The grid follows the window's editability
+    // (a read-only right reads only); Enter moves on with the next cell's editor open, Esc
+    // gives the stored row back, and closing writes a pending edit. A row the window's row
+    // painter marks read-only (a total row) refuses editing.
+    void setEditableColumns(const QStringList &fields,
+                            std::function<void(data::RecordSet &row)> write);
     void start();
 
     // Before the rows are read (after the filter's own checks): false stops the search (the

@@ -848,6 +848,50 @@ def add_plan_memos(mb, meno):
 
 
 # ---------------------------------------------------------------------------------------------
+# Equipment and outsourcing claims: every contract claims each month of its site; the month's
+# payments fall on two dates shared by every site (the 10th in cash, the 25th by note), with the
+# equipment paid on the 10th and the outsourced work on the 25th. Outsourced work keeps 3 % as
+# retention and, every third month, 20 % of the claim is paid directly to the trade; equipment
+# has fuel and repairs deducted now and then. December is claimed but not yet scheduled or paid.
+def equipment_claims(mb):
+    jd = []
+    for s in mb.sites:
+        for j in s["jang"]:
+            claimed = 0
+            prev = 0.0
+            for m in mb.active_months(s):
+                if j["kind"] == "1":
+                    claim = j["monthly"]
+                else:
+                    f_ = progress(s, month_end(m))
+                    claim = int(j["total"] * (f_ - prev) * 1.6) // 10000 * 10000
+                    prev = f_
+                    claim = min(claim, j["total"] - claimed)
+                if claim <= 0:
+                    continue
+                claimed += claim
+                keep = claim * 3 // 100 // 10 * 10 if j["kind"] == "0" else 0
+                deduct = claim // 100 // 1000 * 1000 if j["kind"] == "1" and m % 4 == 1 else 0
+                direct = claim // 5 // 10000 * 10000 if j["kind"] == "0" and m % 3 == 0 else 0
+                row = dict(jdmid=mb.cfg["mid"], jdddate=mkey(m), jdscode=s["scode"],
+                           jdgubn=j["kind"], jdccode=j["code"], jdgong=j["work"], jddemkumk=claim,
+                           jdtaxkumk=claim, jdprekumk=0, jdgongkumk=deduct, jdyoukumk=keep,
+                           jdkumk0=direct if m < 12 else 0)
+                for i in range(1, 11):
+                    row["jdkumk%d" % i] = None
+                    row["jddate%d" % i] = None
+                    row["jdgubn%d" % i] = None
+                if m < 12:
+                    row["jddate1"], row["jdgubn1"] = "%04d%02d10" % (YEAR, m), "0"
+                    row["jddate2"], row["jdgubn2"] = "%04d%02d25" % (YEAR, m), "1"
+                    pay = claim - keep - deduct - direct
+                    row["jdkumk1" if j["kind"] == "1" else "jdkumk2"] = pay
+                row["jdbigo"] = "연료비 공제" if deduct else None
+                jd.append(row)
+    return jd
+
+
+# ---------------------------------------------------------------------------------------------
 # Writing the SQL
 
 
@@ -1308,39 +1352,7 @@ where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
         row["cjdbigo"] = None
         claims.append(row)
     f.insert("gmjjindem", claims)
-    jd = []
-    for s in mb.sites:
-        for j in s["jang"]:
-            months = mb.active_months(s)
-            before = 0   # paid so far
-            claimed = 0
-            prev = 0.0
-            for m in months:
-                if j["kind"] == "1":
-                    claim = j["monthly"]
-                else:
-                    f_ = progress(s, month_end(m))
-                    claim = int(j["total"] * (f_ - prev) * 1.6) // 10000 * 10000
-                    prev = f_
-                    claim = min(claim, j["total"] - claimed)
-                if claim <= 0:
-                    continue
-                claimed += claim
-                keep = claim * 3 // 100 // 10 * 10 if j["kind"] == "0" else 0
-                row = dict(jdmid=mid, jdddate=mkey(m), jdscode=s["scode"], jdgubn=j["kind"],
-                           jdccode=j["code"], jdgong=j["work"], jddemkumk=claim, jdtaxkumk=claim,
-                           jdprekumk=before, jdgongkumk=0, jdyoukumk=keep, jdkumk0=0)
-                for i in range(1, 11):
-                    row["jdkumk%d" % i] = None
-                    row["jddate%d" % i] = None
-                    row["jdgubn%d" % i] = None
-                if m < 12:
-                    row["jdkumk1"] = claim - keep
-                    row["jddate1"] = "%04d%02d25" % (YEAR, m)
-                    row["jdgubn1"] = "0" if j["kind"] == "1" else "1"
-                    before += claim - keep
-                row["jdbigo"] = None
-                jd.append(row)
+    jd = equipment_claims(mb)
     f.insert("gmjangdem", jd)
     f.insert("gmmagam", [dict(member_mid=mid, gmmenu="GmJJCust", gmscode=SUB_ALL, gmnal=mkey(m),
                               gmno="00", gmgubn="1", gmuid=pm_users[0],
