@@ -5,6 +5,7 @@
 #include "BudgetWindows.h"
 #include "CostWindows.h"
 #include "LabourWindows.h"
+#include "MaterialWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -17,6 +18,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerBudgetWindows(registry);
     qx::modules::registerLabourWindows(registry);
     qx::modules::registerCostWindows(registry);
+    qx::modules::registerMaterialWindows(registry);
 }
 
 } // namespace qx::app

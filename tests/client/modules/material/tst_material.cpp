@@ -1,0 +1,517 @@
+// The material windows driven offscreen against a real tenant server over a copy of the demo
+// member: the per-supplier claim summary, the supplier/site claim cross table and the site cross
+// table of material costs agree with the material costs and claims entered for the same month;
+// the site cross table follows the material closing (orders before, costs after); the paged
+// prints carry every site column; the spreadsheets carry their total rows.
+#include "ExcelExport.h"
+#include "MaterialWindows.h"
+#include "ModuleShell.h"
+#include "PageModel.h"
+#include "PagedColumns.h"
+#include "PeriodSelector.h"
+#include "PromptScript.h"
+#include "RecordSet.h"
+#include "RecordSetGrid.h"
+#include "ReportEngine.h"
+#include "ReportRegistry.h"
+#include "ReportRows.h"
+#include "TfrmGmJJInDemInq.h"
+#include "TfrmGmJJInDemInq1.h"
+#include "TfrmGmJJSite.h"
+#include "WindowRegistry.h"
+#include "XlsxSheet.h"
+#include "material/MaterialReports.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+
+using namespace qx;
+using qx::data::RecordSet;
+using qx::modules::TfrmGmJJInDemInq;
+using qx::modules::TfrmGmJJInDemInq1;
+using qx::modules::TfrmGmJJSite;
+using qx::test::ModuleShell;
+
+class TestMaterial : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void summaryAgreesWithCostsAndClaims();
+    void summaryWorkbookEndsWithItsTotalRow();
+    void summaryPrintsItsRows();
+    void searchBoxFindsTheNearestSupplier();
+
+    void siteTableFollowsTheMaterialClosing();
+    void siteTableTotalsAreEarlierPlusThisMonth();
+    void monthWithoutSitesHasNoTable();
+
+    void claimCrossTableAgreesWithTheSummary();
+    void paymentSlotWithoutDateOrKindHasNoColumn();
+    void claimCrossTablePrintsEverySitePaged_data();
+    void claimCrossTablePrintsEverySitePaged();
+    void siteTablePrintsSeventeenSitesAPage();
+
+private:
+    template <typename W> W *open(const QString &windowClass, const QString &user = "PARKJS");
+    void search(QWidget *w, int year, int month);
+    std::string scalar(const std::string &sql) { return m_shell->scalar(sql); }
+    static double number(const data::Record &row, const QString &field)
+    {
+        return row.fieldByName(field).asFloat();
+    }
+
+    std::unique_ptr<ModuleShell> m_shell;
+};
+
+void TestMaterial::initTestCase()
+{
+    m_shell = std::make_unique<ModuleShell>("material");
+    modules::registerMaterialWindows(qx::WindowRegistry::instance());
+    for (const char *t : {"gmjjinput", "gmjjindem", "gmmagam", "ordmast"})
+        m_shell->exec(std::string("create table keep_") + t + " as select * from " + t);
+}
+
+void TestMaterial::init()
+{
+    for (const char *t : {"gmjjinput", "gmjjindem", "gmmagam", "ordmast"})
+        m_shell->exec(std::string("delete from ") + t + "; insert into " + t +
+                      " select * from keep_" + t);
+}
+
+void TestMaterial::cleanup()
+{
+    m_shell->logout();
+}
+
+template <typename W> W *TestMaterial::open(const QString &windowClass, const QString &user)
+{
+    m_shell->login(user);
+    return qobject_cast<W *>(m_shell->openFromMenu(windowClass));
+}
+
+void TestMaterial::search(QWidget *w, int year, int month)
+{
+    w->findChild<modules::PeriodSelector *>()->setPeriod(year, month);
+    w->findChild<QPushButton *>("btnExe")->click();
+}
+
+// ---- per-supplier summary ----------------------------------------------------------------------
+
+// Every supplier's 금회금액 is its material cost of the month on the sites it claims, 전월미지급
+// the earlier costs less what was paid before (retention owed again), and the balances follow.
+void TestMaterial::summaryAgreesWithCostsAndClaims()
+{
+    // A retention in October is owed again in November; a deduction is not.
+    m_shell->exec("update gmjjindem set cjdyoukumk = 5000000, cjdgongkumk = 1000000 "
+                  "where cjddate = '20261001' and cjdccode = 'M001' and cjdscode = 'S25101'");
+    auto *w = open<TfrmGmJJInDemInq>("TfrmGmJJInDemInq");
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("거래처별 자재비 청구"));
+    search(w, 2026, 11);
+    RecordSet *rs = w->cdsGmJJInDemInq;
+    QCOMPARE(rs->recordCount(), std::stoi(scalar(
+        "select count(distinct cjdccode) from gmjjindem where cjddate = '20261101'")));
+    for (int r = 0; r < rs->recordCount(); ++r) {
+        const data::Record row = rs->record(r);
+        const std::string c = row.value("cjdccode").toString().toStdString();
+        const std::string sites = " and cjscode in (select cjdscode from gmjjindem where "
+                                  "cjddate = '20261101' and cjdccode = '" + c + "')";
+        const double now = std::stod(scalar(
+            "select coalesce(sum(cjkumk), 0) from gmjjinput where cjdate = '20261101' "
+            "and cjccode = '" + c + "'" + sites));
+        const double before = std::stod(scalar(
+            "select coalesce(sum(cjkumk), 0) from gmjjinput where cjdate < '20261101' "
+            "and cjccode = '" + c + "'" + sites));
+        const double paid = std::stod(scalar(
+            "select coalesce(sum(coalesce(cjdprekumk,0) + coalesce(cjdgongkumk,0) + "
+            "coalesce(cjdkumk0,0) + coalesce(cjdkumk1,0) + coalesce(cjdkumk2,0) + "
+            "coalesce(cjdkumk3,0)), 0) from gmjjindem where cjddate < '20261101' and "
+            "cjdccode = '" + c + "' and cjdscode in (select cjdscode from gmjjindem where "
+            "cjddate = '20261101' and cjdccode = '" + c + "')"));
+        QCOMPARE(number(row, "cjkumk1"), now);
+        QCOMPARE(number(row, "cjkumk"), before - paid);
+        QCOMPARE(number(row, "cjsum"), before - paid + now);
+        QCOMPARE(number(row, "calcjan"), number(row, "cjsum") - number(row, "cjdprekumk") -
+                                             number(row, "cjdgongkumk") -
+                                             number(row, "cjdyoukumk"));
+        double payments = number(row, "cjdkumk0");
+        for (int i = 1; i <= 10; ++i)
+            payments += number(row, QStringLiteral("cjdkumk%1").arg(i));
+        QCOMPARE(number(row, "calcsil"), number(row, "calcjan") - payments);
+    }
+    // The totals line sums the rows.
+    QCOMPARE(w->findChild<QLineEdit *>("edtSum_cjkumk1")->text(),
+             FormatMask(rs->sum("cjkumk1"), u"###,###,###,###"));
+    QVERIFY(rs->sum("cjkumk1").toDouble() > 0);
+}
+
+void TestMaterial::summaryWorkbookEndsWithItsTotalRow()
+{
+    auto *w = open<TfrmGmJJInDemInq>("TfrmGmJJInDemInq");
+    search(w, 2026, 10);
+    const QString base = QStringLiteral("2026년 10월_거래처별 자재비 청구");
+    QCOMPARE(w->excelBaseName(), base);
+    // Another month on screen than searched: told, searched again, then written.
+    w->period->setPeriod(2026, 11);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral(" 조회 작업 후 출력 합니다. "));
+        prompts.expectMessage({}, Prompter::Yes, QStringLiteral("EXCEL 저장"));
+        prompts.expectMessage(QStringLiteral(" 저장작업이 완료되었습니다. "));
+        w->btnExcel->click();
+    }
+    const QString file =
+        ReportFolderPath() + QStringLiteral("/2026년 11월_거래처별 자재비 청구.xlsx");
+    const qx::test::Sheet sheet = qx::test::readXlsx(file);
+    const int n = w->cdsGmJJInDemInq->recordCount();
+    QCOMPARE(sheet.text("C1"), QStringLiteral("업체명"));
+    QCOMPARE(sheet.text(QStringLiteral("C%1").arg(n + 2)), QStringLiteral("합계"));
+    QCOMPARE(sheet.cells.value("B2").toObject().value("kind").toString(), QStringLiteral("text"));
+    QCOMPARE(sheet.number(QStringLiteral("E%1").arg(n + 2)),
+             w->cdsGmJJInDemInq->sum("cjkumk1").toDouble());
+    // The screen keeps its rows: no total row among them.
+    QCOMPARE(w->cdsGmJJInDemInq->recordCount(), n);
+}
+
+void TestMaterial::summaryPrintsItsRows()
+{
+    auto *w = open<TfrmGmJJInDemInq>("TfrmGmJJInDemInq");
+    search(w, 2026, 11);
+    reports::ReportArguments a;
+    a.data = modules::ReportRowsOf(*w->cdsGmJJInDemInq);
+    const reports::PageModel model = reports::layoutReport(
+        reports::ReportRegistry::instance().create("GMQ52010", a),
+        {w->reportTitle(), {}, {}, QStringLiteral("20261215")});
+    QCOMPARE(w->reportTitle(), QStringLiteral("2026년 11월 자재비 청구"));
+    QStringList names;
+    for (const reports::Page &page : model.pages)
+        for (const reports::PageItem *item : page.findAll(QStringLiteral("cname")))
+            names << item->text();
+    QCOMPARE(names.size(), w->cdsGmJJInDemInq->recordCount());
+}
+
+void TestMaterial::searchBoxFindsTheNearestSupplier()
+{
+    auto *w = open<TfrmGmJJInDemInq>("TfrmGmJJInDemInq");
+    search(w, 2026, 11);
+    w->cbOrder->setCurrentIndex(1); // 코드순
+    QVERIFY(w->edtSearch->text().isEmpty());
+    QTest::keyClicks(w->edtSearch, "M00");
+    QCOMPARE(w->cdsGmJJInDemInq->currentRecord().value("cjdccode").toString(),
+             QStringLiteral("M001"));
+    w->edtSearch->clear();
+    QTest::keyClicks(w->edtSearch, "M004");
+    QCOMPARE(w->cdsGmJJInDemInq->currentRecord().value("cjdccode").toString(),
+             QStringLiteral("M004"));
+    // Past every code: the last supplier.
+    w->edtSearch->clear();
+    QTest::keyClicks(w->edtSearch, "Z");
+    QCOMPARE(w->cdsGmJJInDemInq->recNo(), w->cdsGmJJInDemInq->recordCount());
+}
+
+// ---- site cross table --------------------------------------------------------------------------
+
+// Before the material cost window closes the month the table shows the month's orders; once
+// closed, the entered costs; either way each supplier row agrees with its source.
+void TestMaterial::siteTableFollowsTheMaterialClosing()
+{
+    auto *w = open<TfrmGmJJSite>("TfrmGmJJSite");
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("현장별 자재비 집계"));
+    struct Case
+    {
+        int month;
+        bool closed;
+        std::string source;
+    };
+    const Case cases[] = {
+        {9, true,
+         "select cjccode, cjscode, coalesce(cjkumk,0) from gmjjinput where cjdate = '20260901'"},
+        {11, false,
+         "select omccode, site_scode, omtkumk from ordmast where omdate like '202611%'"},
+    };
+    for (const Case &c : cases) {
+        search(w, 2026, c.month);
+        QCOMPARE(w->monthClosed(), c.closed);
+        RecordSet *rs = w->cdsGmJJSite;
+        QVERIFY(rs->recordCount() > 3);
+        for (int i = 0; i < w->crossColumns().size(); ++i) {
+            const std::string site = w->crossColumns().at(i).code.toStdString();
+            for (int r = 0; r < rs->recordCount(); ++r) {
+                const data::Record row = rs->record(r);
+                const std::string code = row.value("cjccode").toString().toStdString();
+                if (code.rfind("ZZZ", 0) == 0)
+                    continue;
+                QCOMPARE(number(row, w->crossField(i)),
+                         std::stod(scalar("select coalesce(sum(k), 0) from (" + c.source +
+                                          ") s(c, st, k) where c = '" + code + "' and st = '" +
+                                          site + "'")));
+            }
+        }
+    }
+    // The costs of a closed month are the material cost entry's: closing November shows them.
+    m_shell->exec("insert into gmmagam (member_mid, gmmenu, gmscode, gmnal, gmno, gmgubn) "
+                  "values ('QVDEMO', 'GmJJCust', '##########', '20261101', '00', '1')");
+    search(w, 2026, 11);
+    QVERIFY(w->monthClosed());
+    w->cdsGmJJSite->locate("cjccode", QStringLiteral("ZZZ2"));
+    QCOMPARE(number(w->cdsGmJJSite->currentRecord(), "kumksum"),
+             std::stod(scalar("select sum(cjkumk) from gmjjinput where cjdate = '20261101' "
+                              "and cjscode <> ''")));
+}
+
+void TestMaterial::siteTableTotalsAreEarlierPlusThisMonth()
+{
+    auto *w = open<TfrmGmJJSite>("TfrmGmJJSite");
+    search(w, 2026, 11);
+    RecordSet *rs = w->cdsGmJJSite;
+    auto rowOf = [rs](const QString &code) {
+        int found = 0;
+        for (int r = 0; r < rs->recordCount(); ++r)
+            if (rs->record(r).value("cjccode").toString() == code)
+                found = r;
+        return rs->record(found);
+    };
+    const data::Record earlier = rowOf("ZZZ1"), now = rowOf("ZZZ2"), total = rowOf("ZZZ3");
+    QCOMPARE(earlier.value("cname").toString(), QStringLiteral("전회"));
+    QCOMPARE(now.value("cname").toString(), QStringLiteral("금회"));
+    QCOMPARE(total.value("cname").toString(), QStringLiteral("합계"));
+    for (int i = 0; i < w->crossColumns().size(); ++i) {
+        const QString f = w->crossField(i);
+        QCOMPARE(number(total, f), number(earlier, f) + number(now, f));
+    }
+    QCOMPARE(number(total, "kumksum"),
+             number(earlier, "kumksum") + number(now, "kumksum"));
+    // The three rows last under the first order, silver and button-face.
+    rs->last();
+    QCOMPARE(rs->currentRecord().value("dumy3").toString(), QStringLiteral("ZZ"));
+    QCOMPARE(w->grid->cellStyle(rs->recordCount() - 1, 0).background, QColor(0xC0, 0xC0, 0xC0));
+    // Titles: 분류, 업체명, a site each, 합계.
+    QCOMPARE(w->grid->columns().size(), w->crossColumns().size() + 3);
+    QCOMPARE(w->grid->columns().last().title, QStringLiteral("합계"));
+}
+
+void TestMaterial::monthWithoutSitesHasNoTable()
+{
+    auto *w = open<TfrmGmJJSite>("TfrmGmJJSite");
+    search(w, 2026, 11);
+    QVERIFY(w->cdsGmJJSite->isActive());
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("작업된 내용이 없습니다."));
+        search(w, 2025, 3);
+    }
+    QVERIFY(!w->cdsGmJJSite->isActive());
+    QVERIFY(w->grid->columns().isEmpty());
+    auto *inq1 = open<TfrmGmJJInDemInq1>("TfrmGmJJInDemInq1");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("작업된 내용이 없습니다."));
+        search(inq1, 2025, 3);
+    }
+    QVERIFY(!inq1->cdsGmJJInDemInq1->isActive());
+}
+
+// ---- supplier/site cross table -----------------------------------------------------------------
+
+void TestMaterial::claimCrossTableAgreesWithTheSummary()
+{
+    // Direct payments on two sites, and a second payment slot, so that the columns have figures.
+    m_shell->exec("update gmjjindem set cjdkumk0 = 1500000 where cjddate = '20261101' "
+                  "and cjdccode = 'M002' and cjdscode in ('S25101', 'S26001')");
+    m_shell->exec("update gmjjindem set cjddate2 = '20261220', cjdgubn2 = '1', "
+                  "cjdkumk2 = 700000 where cjddate = '20261101'");
+    auto *summary = open<TfrmGmJJInDemInq>("TfrmGmJJInDemInq");
+    search(summary, 2026, 11);
+    // The summary's figures, kept: opening the next window logs in anew and closes it.
+    std::map<QString, std::map<QString, double>> bySupplier;
+    for (int r = 0; r < summary->cdsGmJJInDemInq->recordCount(); ++r) {
+        const data::Record row = summary->cdsGmJJInDemInq->record(r);
+        for (const char *f : {"calcjan", "cjdkumk0", "calcsil"})
+            bySupplier[row.value("cjdccode").toString()][QString::fromLatin1(f)] =
+                number(row, QString::fromLatin1(f));
+    }
+    auto *w = open<TfrmGmJJInDemInq1>("TfrmGmJJInDemInq1");
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("거래처/현장별 자재비 청구"));
+    search(w, 2026, 11);
+    RecordSet *rs = w->cdsGmJJInDemInq1;
+    QCOMPARE(rs->recordCount(), int(bySupplier.size()) + 1);
+    QCOMPARE(w->paymentTitles(),
+             QStringList({QStringLiteral("2026-12-10 현금"), QStringLiteral("2026-12-20 어음")}));
+    double totalBalance = 0;
+    for (int r = 0; r < rs->recordCount(); ++r) {
+        const data::Record row = rs->record(r);
+        if (row.value("cjtype").toString() == u"ZZ") {
+            QCOMPARE(row.value("cname").toString(), QStringLiteral("합계"));
+            QCOMPARE(number(row, "exkumk"), totalBalance);
+            continue;
+        }
+        QVERIFY(bySupplier.count(row.value("cjdccode").toString()));
+        auto &s = bySupplier.at(row.value("cjdccode").toString());
+        // 합계(잔액) is the summary's 잔액; the site columns its direct payments.
+        QCOMPARE(number(row, "exkumk"), s.at("calcjan"));
+        double direct = 0;
+        for (int i = 0; i < w->crossColumns().size(); ++i)
+            direct += number(row, w->crossField(i));
+        QCOMPARE(direct, s.at("cjdkumk0"));
+        double payments = 0;
+        for (int i = 1; i <= 10; ++i)
+            payments += number(row, QStringLiteral("cjdkumk%1").arg(i));
+        QCOMPARE(number(row, "jijan"), number(row, "exkumk") - payments - direct);
+        QCOMPARE(number(row, "jijan"), s.at("calcsil"));
+        totalBalance += number(row, "exkumk");
+    }
+    // The total row silver; the grid shows both payment columns, then 잔액 and 비고.
+    rs->last();
+    QCOMPARE(w->grid->cellStyle(rs->recordCount() - 1, 0).background, QColor(0xC0, 0xC0, 0xC0));
+    QStringList tail;
+    for (int i = w->grid->columns().size() - 4; i < w->grid->columns().size(); ++i)
+        tail << w->grid->columns().at(i).title;
+    QCOMPARE(tail, QStringList({"2026-12-10 현금", "2026-12-20 어음", "잔액", "비고"}));
+}
+
+void TestMaterial::paymentSlotWithoutDateOrKindHasNoColumn()
+{
+    QCOMPARE(TfrmGmJJInDemInq1::slotLabel("20261210", "0"), QStringLiteral("2026-12-10 현금"));
+    QCOMPARE(TfrmGmJJInDemInq1::slotLabel("", "1"), QStringLiteral("어음"));
+    QCOMPARE(TfrmGmJJInDemInq1::slotLabel("20261210", ""), QStringLiteral("2026-12-10"));
+    QCOMPARE(TfrmGmJJInDemInq1::slotLabel("", ""), QString());
+    auto *w = open<TfrmGmJJInDemInq1>("TfrmGmJJInDemInq1");
+    search(w, 2026, 12); // December has no payment dates yet
+    QVERIFY(w->paymentFields().isEmpty());
+    QCOMPARE(w->grid->columns().size(), 3 + w->crossColumns().size() + 2);
+}
+
+// Site columns a page: 15 − k, k the payment columns shown (on the right of the last page).
+void TestMaterial::claimCrossTablePrintsEverySitePaged_data()
+{
+    QTest::addColumn<int>("sites");
+    QTest::addColumn<int>("payments");
+    QTest::addColumn<int>("pages");
+    QTest::newRow("20 sites, no payments") << 20 << 0 << 2;
+    QTest::newRow("15 sites, no payments") << 15 << 0 << 1;
+    QTest::newRow("14 sites, two payments") << 14 << 2 << 2;
+    QTest::newRow("3 sites, one payment") << 3 << 1 << 1;
+}
+
+void TestMaterial::claimCrossTablePrintsEverySitePaged()
+{
+    QFETCH(int, sites);
+    QFETCH(int, payments);
+    QFETCH(int, pages);
+    QCOMPARE(reports::TfrmGMQ53010::pageCount(sites, payments), pages);
+    QList<reports::MemoryDataSource::Field> fields{
+        {"cjtype", reports::FieldType::Text}, {"cjtypedp", reports::FieldType::Text},
+        {"cname", reports::FieldType::Text}, {"exkumk", reports::FieldType::Number},
+        {"jijan", reports::FieldType::Number}, {"cjdbigo", reports::FieldType::Text}};
+    reports::MaterialCrossContext c;
+    for (int i = 1; i <= sites; ++i) {
+        fields << reports::MemoryDataSource::Field{QStringLiteral("kum%1").arg(i),
+                                                   reports::FieldType::Number};
+        c.siteTitles << QStringLiteral("현장%1").arg(i);
+        c.siteFields << QStringLiteral("kum%1").arg(i);
+    }
+    for (int i = 1; i <= payments; ++i) {
+        fields << reports::MemoryDataSource::Field{QStringLiteral("cjdkumk%1").arg(i),
+                                                   reports::FieldType::Number};
+        c.paymentTitles << QStringLiteral("2026-12-%1 현금").arg(i + 10);
+        c.paymentFields << QStringLiteral("cjdkumk%1").arg(i);
+    }
+    auto rows = std::make_shared<reports::MemoryDataSource>(fields);
+    QVariantList values{"01", "01", "가나자재", 100, 50, QString()};
+    for (int i = 1; i <= sites; ++i)
+        values << i * 1000;
+    for (int i = 1; i <= payments; ++i)
+        values << i * 7;
+    rows->addRow(values);
+    c.rows = rows;
+    const reports::PageModel model = reports::layoutReport(
+        reports::ReportRegistry::instance().create("GMQ53010", c.arguments()),
+        {QStringLiteral("2026년 11월 자재비 청구"), {}, {}, QStringLiteral("20261215")});
+    QCOMPARE(int(model.pages.size()), pages);
+    // Every site title once, in order; the payment titles on the last page only.
+    QStringList titles, cells;
+    for (const reports::Page &page : model.pages)
+        for (int i = 1; i <= reports::TfrmGMQ53010::columnSlots; ++i)
+            if (const reports::PageItem *t = page.find(QStringLiteral("qrlH%1").arg(i)))
+                if (!t->text().isEmpty())
+                    titles << t->text();
+    QCOMPARE(titles, c.siteTitles + c.paymentTitles);
+    for (const reports::Page &page : model.pages)
+        for (int i = 1; i <= reports::TfrmGMQ53010::columnSlots; ++i)
+            if (const reports::PageItem *d = page.find(QStringLiteral("qrlD%1").arg(i)))
+                if (!d->text().isEmpty())
+                    cells << d->text();
+    QCOMPARE(cells.size(), sites + payments);
+    QCOMPARE(model.pages.last().find(QStringLiteral("qrlH16"))->text(), QStringLiteral("잔액"));
+}
+
+void TestMaterial::siteTablePrintsSeventeenSitesAPage()
+{
+    reports::PagedColumns paged;
+    for (int i = 1; i <= 20; ++i) {
+        paged.titles << QStringLiteral("현장%1").arg(i);
+        paged.fields << QStringLiteral("kum%1").arg(i);
+    }
+    paged.perPage = reports::TfrmGMQ51010::columnSlots;
+    QCOMPARE(paged.pageCount(), 2);
+    QCOMPARE(paged.columnAt(2, 1), 17);
+    QCOMPARE(paged.columnAt(2, 4), -1);
+
+    // The window's own rows of a month with six sites: one page group, "합계" over its total.
+    auto *w = open<TfrmGmJJSite>("TfrmGmJJSite");
+    search(w, 2026, 9);
+    const reports::PageModel model = reports::layoutReport(
+        reports::ReportRegistry::instance().create("GMQ51010", w->reportContext().arguments()),
+        {w->reportTitle(), {}, {}, QStringLiteral("20261015")});
+    QCOMPARE(w->reportTitle(), QStringLiteral("2026년 09월 현장별 자재비집계"));
+    QCOMPARE(model.pages.first().find(QStringLiteral("qrlH18"))->text(), QStringLiteral("합계"));
+    QCOMPARE(model.pages.first().find(QStringLiteral("qrlH1"))->text(),
+             w->crossColumns().first().title);
+    QStringList names;
+    for (const reports::Page &page : model.pages)
+        for (const reports::PageItem *item : page.findAll(QStringLiteral("cname")))
+            names << item->text();
+    QCOMPARE(names.size(), w->cdsGmJJSite->recordCount());
+
+    // Twenty sites: the second page group shows sites 18 to 20 and "합계"; the first "소계".
+    QList<reports::MemoryDataSource::Field> fields{{"cjccode", reports::FieldType::Text},
+                                                   {"cjtype", reports::FieldType::Text},
+                                                   {"cname", reports::FieldType::Text},
+                                                   {"kumksum", reports::FieldType::Number}};
+    QVariantList values{"M001", "01", "가나자재", 210000};
+    for (int i = 1; i <= 20; ++i) {
+        fields << reports::MemoryDataSource::Field{paged.fields.at(i - 1),
+                                                   reports::FieldType::Number};
+        values << i * 1000;
+    }
+    auto rows = std::make_shared<reports::MemoryDataSource>(fields);
+    rows->addRow(values);
+    reports::MaterialCrossContext c;
+    c.siteTitles = paged.titles;
+    c.siteFields = paged.fields;
+    c.rows = rows;
+    const reports::PageModel twenty = reports::layoutReport(
+        reports::ReportRegistry::instance().create("GMQ51010", c.arguments()),
+        {QStringLiteral("t"), {}, {}, QStringLiteral("20261015")});
+    QCOMPARE(int(twenty.pages.size()), 2);
+    QCOMPARE(twenty.pages.first().find(QStringLiteral("qrlH18"))->text(), QStringLiteral("소계"));
+    QCOMPARE(twenty.pages.last().find(QStringLiteral("qrlH1"))->text(), QStringLiteral("현장18"));
+    QCOMPARE(twenty.pages.last().find(QStringLiteral("qrlH3"))->text(), QStringLiteral("현장20"));
+    QCOMPARE(twenty.pages.last().find(QStringLiteral("qrlH4"))->text(), QString());
+    QCOMPARE(twenty.pages.last().find(QStringLiteral("qrlD1"))->text(), QStringLiteral("18,000"));
+}
+
+QTEST_MAIN(TestMaterial)
+#include "tst_material.moc"
