@@ -1,6 +1,7 @@
 #include "MaterialWindows.h"
 
 #include "ReportRegistry.h"
+#include "TfrmGmJJCust.h"
 #include "TfrmGmJJInDemInq.h"
 #include "TfrmGmJJInDemInq1.h"
 #include "TfrmGmJJSite.h"
@@ -11,6 +12,7 @@ namespace qx::modules {
 
 void registerMaterialWindows(qx::WindowRegistry &registry)
 {
+    registry.add<TfrmGmJJCust>(QStringLiteral("TfrmGmJJCust"));
     registry.add<TfrmGmJJInDemInq>(QStringLiteral("TfrmGmJJInDemInq"));
     registry.add<TfrmGmJJInDemInq1>(QStringLiteral("TfrmGmJJInDemInq1"));
     registry.add<TfrmGmJJSite>(QStringLiteral("TfrmGmJJSite"));

@@ -3,6 +3,7 @@
 // table of material costs agree with the material costs and claims entered for the same month;
 // the site cross table follows the material closing (orders before, costs after); the paged
 // prints carry every site column; the spreadsheets carry their total rows.
+#include "DataErrors.h"
 #include "ExcelExport.h"
 #include "MaterialWindows.h"
 #include "ModuleShell.h"
@@ -15,6 +16,7 @@
 #include "ReportEngine.h"
 #include "ReportRegistry.h"
 #include "ReportRows.h"
+#include "TfrmGmJJCust.h"
 #include "TfrmGmJJInDemInq.h"
 #include "TfrmGmJJInDemInq1.h"
 #include "TfrmGmJJSite.h"
@@ -32,6 +34,7 @@
 
 using namespace qx;
 using qx::data::RecordSet;
+using qx::modules::TfrmGmJJCust;
 using qx::modules::TfrmGmJJInDemInq;
 using qx::modules::TfrmGmJJInDemInq1;
 using qx::modules::TfrmGmJJSite;
@@ -45,6 +48,18 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+
+    void costEntryShowsTheMonthBySupplierSiteAndInvoice();
+    void closedMonthIsReadOnlyButReopening();
+    void seedingFromOrdersReplacesTheMonthInOneTransaction();
+    void seedingThatFailsChangesNothing();
+    void invoiceTotalBecomesTheSiteCost();
+    void invoiceNumbersContinueFromTheLargest();
+    void supplierWithSitesIsNotDeleted();
+    void siteTwiceForOneSupplierIsRefused();
+    void typedCostIsPostedWhenLeavingTheGrid();
+    void closingAndReopeningWithTheAdministratorPassword();
+    void readOnlyRightWritesNothing();
 
     void summaryAgreesWithCostsAndClaims();
     void summaryWorkbookEndsWithItsTotalRow();
@@ -103,6 +118,313 @@ void TestMaterial::search(QWidget *w, int year, int month)
 {
     w->findChild<modules::PeriodSelector *>()->setPeriod(year, month);
     w->findChild<QPushButton *>("btnExe")->click();
+}
+
+// ---- material cost entry ----------------------------------------------------------------------
+
+void TestMaterial::costEntryShowsTheMonthBySupplierSiteAndInvoice()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("자재비 관리"));
+    search(w, 2026, 11);
+    QVERIFY(!w->monthClosed());
+    QVERIFY(w->btnOrder->isEnabled() && w->btnMagam->isEnabled() && w->btnAgg->isEnabled());
+    QVERIFY(!w->btnMagamClear->isEnabled());
+    QCOMPARE(w->cdsSelect->recordCount(),
+             std::stoi(scalar("select count(distinct cjccode) from gmjjinput where cjdate = '20261101'")));
+    QVERIFY(w->cdsSelect->locate("cjccode", QStringLiteral("M002")));
+    QCOMPARE(w->cdsGmJJCust->recordCount(),
+             std::stoi(scalar("select count(*) from gmjjinput where cjdate = '20261101' "
+                              "and cjccode = 'M002'")));
+    QCOMPARE(w->edtAggKum->text(),
+             FormatMask(Decimal::fromString(QString::fromStdString(scalar(
+                            "select sum(cjkumk) from gmjjinput where cjdate = '20261101' "
+                            "and cjccode = 'M002'"))).value_or(Decimal()),
+                        u"###,###,###,###"));
+    QVERIFY(w->cdsGmJJCust->locate("cjscode", QStringLiteral("S25095")));
+    QCOMPARE(w->cdsGmJJCustD->recordCount(),
+             std::stoi(scalar("select count(*) from gmjjinputd where cjdate = '20261101' "
+                              "and cjccode = 'M002' and cjscode = 'S25095'")));
+    QCOMPARE(w->dgrdGmJJCust->columns().at(2).title, QStringLiteral("자재비"));
+}
+
+void TestMaterial::closedMonthIsReadOnlyButReopening()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 9);
+    QVERIFY(w->monthClosed());
+    QVERIFY(w->dgrdGmJJCust->isReadOnly());
+    QVERIFY(!w->btnOrder->isEnabled() && !w->btnMagam->isEnabled() && !w->btnAgg->isEnabled());
+    QVERIFY(w->btnMagamClear->isEnabled());
+    // No row can be started in a closed month.
+    const int before = w->cdsGmJJCustD->recordCount();
+    QVERIFY(!w->addInvoice());
+    QCOMPARE(w->cdsGmJJCustD->recordCount(), before);
+}
+
+void TestMaterial::seedingFromOrdersReplacesTheMonthInOneTransaction()
+{
+    m_shell->exec("insert into gmjjinputd (cjmid, cjdate, cjscode, cjccode, cjtdate, cjkumk) "
+                  "values ('QVDEMO', '20261201', 'S25101', 'M001', 9, 1234)");
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 12);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kReseed, Prompter::Yes, QStringLiteral("삭제후 집계"));
+        QVERIFY(w->seedFromOrders());
+    }
+    // One row per site and supplier with the order sum; the costs wait to be entered.
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261201'"),
+             scalar("select count(*) from (select distinct site_scode, omccode from ordmast "
+                    "where omdate like '202612%') o"));
+    QCOMPARE(scalar("select sum(cjekumk) from gmjjinput where cjdate = '20261201'"),
+             scalar("select sum(omkumk) from ordmast where omdate like '202612%'"));
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261201' and cjkumk is not null"),
+             std::string("0"));
+    // The invoices stay.
+    QCOMPARE(scalar("select count(*) from gmjjinputd where cjdate = '20261201' and cjtdate = 9"),
+             std::string("1"));
+    // No is no.
+    const std::string rows = scalar("select count(*) from gmjjinput where cjdate = '20261201'");
+    m_shell->exec("update gmjjinput set cjkumk = 5 where cjdate = '20261201'");
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kReseed, Prompter::No, QStringLiteral("삭제후 집계"));
+        QVERIFY(!w->seedFromOrders());
+    }
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261201' and cjkumk = 5"), rows);
+    // A month with neither costs nor orders seeds without a question and stays empty.
+    search(w, 2025, 5);
+    QVERIFY(w->seedFromOrders());
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20250501'"), std::string("0"));
+}
+
+void TestMaterial::seedingThatFailsChangesNothing()
+{
+    m_shell->exec("create function refuse_seed() returns trigger language plpgsql as $$ begin "
+                  "raise exception 'seed refused'; end $$");
+    m_shell->exec("create trigger refuse after insert on gmjjinput for each statement "
+                  "execute function refuse_seed()");
+    const std::string before = scalar("select md5(string_agg(t::text, ';' order by t::text)) "
+                                      "from gmjjinput t where cjdate = '20261201'");
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 12);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kReseed, Prompter::Yes, QStringLiteral("삭제후 집계"));
+        prompts.expectMessage({}, Prompter::Ok, TfrmGmJJCust::kCaption);
+        QVERIFY(!w->seedFromOrders());
+    }
+    m_shell->exec("drop trigger refuse on gmjjinput; drop function refuse_seed()");
+    QCOMPARE(scalar("select md5(string_agg(t::text, ';' order by t::text)) from gmjjinput t "
+                    "where cjdate = '20261201'"),
+             before);
+}
+
+void TestMaterial::invoiceTotalBecomesTheSiteCost()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 11);
+    QVERIFY(w->cdsSelect->locate("cjccode", QStringLiteral("M001")));
+    QVERIFY(w->cdsGmJJCust->locate("cjscode", QStringLiteral("S25101")));
+    w->btnAgg->click();
+    QCOMPARE(scalar("select cjkumk from gmjjinput where cjdate = '20261101' and cjccode = 'M001' "
+                    "and cjscode = 'S25101'"),
+             scalar("select sum(cjkumk) from gmjjinputd where cjdate = '20261101' and "
+                    "cjccode = 'M001' and cjscode = 'S25101'"));
+    QCOMPARE(w->cdsSelect->currentRecord().value("cjccode").toString(), QStringLiteral("M001"));
+    // Without invoices the site's cost becomes 0.
+    m_shell->exec("delete from gmjjinputd where cjdate = '20261101' and cjccode = 'M001' "
+                  "and cjscode = 'S25101'");
+    w->readInvoices();
+    w->btnAgg->click();
+    QCOMPARE(scalar("select cjkumk from gmjjinput where cjdate = '20261101' and cjccode = 'M001' "
+                    "and cjscode = 'S25101'"),
+             std::string("0"));
+}
+
+void TestMaterial::invoiceNumbersContinueFromTheLargest()
+{
+    m_shell->exec("delete from gmjjinputd where cjdate = '20261101' and cjccode = 'M003' "
+                  "and cjscode = 'S26001'");
+    m_shell->exec("insert into gmjjinputd (cjmid, cjdate, cjscode, cjccode, cjtdate, cjkumk) "
+                  "values ('QVDEMO', '20261101', 'S26001', 'M003', 1, 10), "
+                  "('QVDEMO', '20261101', 'S26001', 'M003', 3, 30)");
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 11);
+    QVERIFY(w->cdsSelect->locate("cjccode", QStringLiteral("M003")));
+    QVERIFY(w->cdsGmJJCust->locate("cjscode", QStringLiteral("S26001")));
+    QCOMPARE(w->cdsGmJJCustD->recordCount(), 2);
+    QVERIFY(w->addInvoice());
+    QCOMPARE(w->cdsGmJJCustD->fieldByName("cjtdate").asInteger(), 4);
+    w->cdsGmJJCustD->fieldByName("cjkumk").setAsInteger(40);
+    w->cdsGmJJCustD->post();
+    QCOMPARE(scalar("select string_agg(cjtdate::text || ':' || cjkumk, ',' order by cjtdate) "
+                    "from gmjjinputd where cjdate = '20261101' and cjccode = 'M003' and "
+                    "cjscode = 'S26001'"),
+             std::string("1:10,3:30,4:40"));
+    QCOMPARE(w->edtAggKumD->text(), QStringLiteral("80"));
+}
+
+void TestMaterial::supplierWithSitesIsNotDeleted()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 11);
+    QVERIFY(w->cdsSelect->locate("cjccode", QStringLiteral("M001")));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kHasSites);
+        bool refused = false;
+        try {
+            w->cdsSelect->deleteRecord();
+        } catch (const qx::data::Abort &) {
+            refused = true;
+        }
+        QVERIFY(refused);
+    }
+    // A supplier added by hand has only its placeholder row, and goes again.
+    QVERIFY(w->addSupplier(QStringLiteral("E002")));
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261101' and "
+                    "cjccode = 'E002' and cjscode = ''"),
+             std::string("1"));
+    QCOMPARE(w->cdsSelect->currentRecord().value("cname").toString(), QStringLiteral("서울중기"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kSupplierExists);
+        QVERIFY(!w->addSupplier(QStringLiteral("E002")));
+    }
+    QVERIFY(w->cdsSelect->locate("cjccode", QStringLiteral("E002")));
+    w->cdsSelect->deleteRecord();
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261101' and cjccode = 'E002'"),
+             std::string("0"));
+}
+
+void TestMaterial::siteTwiceForOneSupplierIsRefused()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 11);
+    QVERIFY(w->addSupplier(QStringLiteral("E003")));
+    QVERIFY(w->addSite(QStringLiteral("S26002")));
+    w->cdsGmJJCust->fieldByName("cjkumk").setAsInteger(2500000);
+    w->cdsGmJJCust->post();
+    QCOMPARE(scalar("select cjkumk from gmjjinput where cjdate = '20261101' and "
+                    "cjccode = 'E003' and cjscode = 'S26002'"),
+             std::string("2500000"));
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kSiteExists);
+        QVERIFY(!w->addSite(QStringLiteral("S26002")));
+    }
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261101' and cjccode = 'E003' "
+                    "and cjscode = 'S26002'"),
+             std::string("1"));
+    // A site row goes with its invoices.
+    m_shell->exec("insert into gmjjinputd (cjmid, cjdate, cjscode, cjccode, cjtdate, cjkumk) "
+                  "values ('QVDEMO', '20261101', 'S26002', 'E003', 1, 10)");
+    QVERIFY(w->cdsGmJJCust->locate("cjscode", QStringLiteral("S26002")));
+    w->cdsGmJJCust->deleteRecord();
+    QCOMPARE(scalar("select count(*) from gmjjinputd where cjdate = '20261101' and cjccode = 'E003'"),
+             std::string("0"));
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261101' and cjccode = 'E003' "
+                    "and cjscode = 'S26002'"),
+             std::string("0"));
+    // Without a supplier there is no site to add.
+    search(w, 2025, 5);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kSupplierFirst);
+        QVERIFY(!w->addSite(QStringLiteral("S26002")));
+    }
+}
+
+void TestMaterial::typedCostIsPostedWhenLeavingTheGrid()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    w->window()->show();
+    QApplication::setActiveWindow(w->window());
+    QVERIFY(QTest::qWaitForWindowActive(w->window()));
+    search(w, 2026, 11);
+    QVERIFY(w->cdsSelect->locate("cjccode", QStringLiteral("M004")));
+    QVERIFY(w->cdsGmJJCust->locate("cjscode", QStringLiteral("S25101")));
+    w->dgrdGmJJCust->setFocus();
+    w->cdsGmJJCust->edit();
+    w->cdsGmJJCust->fieldByName("cjkumk1").setAsInteger(777000);
+    w->dgrdSelect->setFocus();
+    QApplication::processEvents();
+    QCOMPARE(scalar("select cjkumk1 from gmjjinput where cjdate = '20261101' and "
+                    "cjccode = 'M004' and cjscode = 'S25101'"),
+             std::string("777000"));
+}
+
+void TestMaterial::closingAndReopeningWithTheAdministratorPassword()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust");
+    search(w, 2026, 11);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kClose, Prompter::Yes, QStringLiteral("마감"));
+        QVERIFY(w->closeMonth());
+    }
+    QVERIFY(w->monthClosed());
+    QVERIFY(w->btnMagamClear->isEnabled());
+    w->btnMagamClear->click();
+    QVERIFY(w->pnlAdmin->isVisibleTo(w));
+    struct Try
+    {
+        QString id, password, message, caption;
+    };
+    const Try tries[] = {
+        {QString(), QStringLiteral("x"), TfrmGmJJCust::kIdMissing, TfrmGmJJCust::kCaption},
+        {QStringLiteral("ADMIN"), QStringLiteral("  "), TfrmGmJJCust::kPasswordMissing,
+         TfrmGmJJCust::kCaption},
+        // A wrong id is told before the password is looked at; the user's own id is not enough.
+        {QStringLiteral("PARKJS"), QStringLiteral("pass1234"), TfrmGmJJCust::kIdWrong,
+         QStringLiteral("입력 값 확인")},
+        {QStringLiteral("ADMIN"), QStringLiteral("wrong"), TfrmGmJJCust::kPasswordWrong,
+         QStringLiteral("입력 값 확인")},
+    };
+    for (const Try &t : tries) {
+        w->edtAdminId->setText(t.id);
+        w->edtAdminPw->setText(t.password);
+        PromptScript prompts;
+        prompts.expectMessage(t.message, Prompter::Ok, t.caption);
+        QVERIFY(!w->confirmReopen());
+        QVERIFY(w->monthClosed());
+    }
+    w->edtAdminId->setText(ModuleShell::adminId);
+    w->edtAdminPw->setText(ModuleShell::adminPassword);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kReopen, Prompter::Yes, QStringLiteral("해지"));
+        QVERIFY(w->confirmReopen());
+    }
+    QVERIFY(!w->monthClosed());
+    QVERIFY(!w->pnlAdmin->isVisibleTo(w));
+    QCOMPARE(scalar("select string_agg(gmgubn || coalesce(gmuidclear, ''), ',') from gmmagam "
+                    "where gmnal = '20261101'"),
+             std::string("2PARKJS"));
+    // Closing again turns the re-opened mark back and adds a further one.
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJCust::kClose, Prompter::Yes, QStringLiteral("마감"));
+        QVERIFY(w->closeMonth());
+    }
+    QCOMPARE(scalar("select string_agg(gmgubn, '') from gmmagam where gmnal = '20261101'"),
+             std::string("11"));
+}
+
+void TestMaterial::readOnlyRightWritesNothing()
+{
+    auto *w = open<TfrmGmJJCust>("TfrmGmJJCust", "CHOIMJ");
+    QVERIFY(w);
+    search(w, 2026, 11);
+    QVERIFY(w->cdsSelect->recordCount() > 0);
+    QVERIFY(w->dgrdGmJJCust->isReadOnly());
+    QVERIFY(!w->btnOrder->isEnabled() && !w->btnMagam->isEnabled() && !w->btnAgg->isEnabled());
+    QVERIFY(!w->seedFromOrders());
+    QVERIFY(!w->addSupplier(QStringLiteral("E002")));
+    QCOMPARE(scalar("select count(*) from gmjjinput where cjccode = 'E002'"), std::string("0"));
 }
 
 // ---- per-supplier summary ----------------------------------------------------------------------
