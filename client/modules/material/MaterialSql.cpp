@@ -44,4 +44,11 @@ QString claimLines(const QString &supplierCondition)
            supplierCondition + QStringLiteral(")");
 }
 
+QString claimLinesOf(const QString &monthParam, const QString &supplierCondition)
+{
+    QString text = claimLines(supplierCondition);
+    text.replace(QStringLiteral(":month"), monthParam);
+    return text;
+}
+
 } // namespace qx::modules::material

@@ -18,5 +18,7 @@ QString paymentsSum(const QString &alias);
 // The claim lines of :mid and :month with cjkumk, cjkumk1 and cjsum; a subquery text
 // (alias it). `supplierCondition` narrows the lines (" and j.cjdccode = :supplier ").
 QString claimLines(const QString &supplierCondition = QString());
+// The same for the month bound as `monthParam` (":prev").
+QString claimLinesOf(const QString &monthParam, const QString &supplierCondition = QString());
 
 } // namespace qx::modules::material

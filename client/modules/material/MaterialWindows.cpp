@@ -2,6 +2,7 @@
 
 #include "ReportRegistry.h"
 #include "TfrmGmJJCust.h"
+#include "TfrmGmJJInDem.h"
 #include "TfrmGmJJInDemInq.h"
 #include "TfrmGmJJInDemInq1.h"
 #include "TfrmGmJJSite.h"
@@ -13,6 +14,7 @@ namespace qx::modules {
 void registerMaterialWindows(qx::WindowRegistry &registry)
 {
     registry.add<TfrmGmJJCust>(QStringLiteral("TfrmGmJJCust"));
+    registry.add<TfrmGmJJInDem>(QStringLiteral("TfrmGmJJInDem"));
     registry.add<TfrmGmJJInDemInq>(QStringLiteral("TfrmGmJJInDemInq"));
     registry.add<TfrmGmJJInDemInq1>(QStringLiteral("TfrmGmJJInDemInq1"));
     registry.add<TfrmGmJJSite>(QStringLiteral("TfrmGmJJSite"));

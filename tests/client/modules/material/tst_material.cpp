@@ -17,6 +17,7 @@
 #include "ReportRegistry.h"
 #include "ReportRows.h"
 #include "TfrmGmJJCust.h"
+#include "TfrmGmJJInDem.h"
 #include "TfrmGmJJInDemInq.h"
 #include "TfrmGmJJInDemInq1.h"
 #include "TfrmGmJJSite.h"
@@ -35,6 +36,7 @@
 using namespace qx;
 using qx::data::RecordSet;
 using qx::modules::TfrmGmJJCust;
+using qx::modules::TfrmGmJJInDem;
 using qx::modules::TfrmGmJJInDemInq;
 using qx::modules::TfrmGmJJInDemInq1;
 using qx::modules::TfrmGmJJSite;
@@ -60,6 +62,13 @@ private slots:
     void typedCostIsPostedWhenLeavingTheGrid();
     void closingAndReopeningWithTheAdministratorPassword();
     void readOnlyRightWritesNothing();
+
+    void claimShowsLinesScheduleAndTotals();
+    void pullCarriesUnpaidLinesAndTheMonthsCosts();
+    void pullThatFailsChangesNothing();
+    void balanceGoesToPaymentOneEverywhere();
+    void clearedPaymentDateIsClearedOnEveryLine();
+    void claimReadOnlyRight();
 
     void summaryAgreesWithCostsAndClaims();
     void summaryWorkbookEndsWithItsTotalRow();
@@ -425,6 +434,187 @@ void TestMaterial::readOnlyRightWritesNothing()
     QVERIFY(!w->seedFromOrders());
     QVERIFY(!w->addSupplier(QStringLiteral("E002")));
     QCOMPARE(scalar("select count(*) from gmjjinput where cjccode = 'E002'"), std::string("0"));
+}
+
+// ---- claims ----------------------------------------------------------------------------------
+
+void TestMaterial::claimShowsLinesScheduleAndTotals()
+{
+    auto *w = open<TfrmGmJJInDem>("TfrmGmJJInDem");
+    QVERIFY(w);
+    QCOMPARE(w->windowTitle(), QStringLiteral("자재비 청구"));
+    search(w, 2026, 11);
+    QCOMPARE(w->cdsSelect->recordCount(), 6);
+    QVERIFY(w->cdsSelect->locate("cjdccode", QStringLiteral("M002")));
+    QCOMPARE(w->cdsGmJJInDem->recordCount(), 6);
+    QCOMPARE(w->edtDates.at(0)->text(), QStringLiteral("2026/12/10"));
+    QCOMPARE(w->cbKinds.at(0)->currentText(), QStringLiteral("현금"));
+    const int pay1 = w->dgrdGmJJInDem->modelColumnOf("cjdkumk1");
+    const int pay2 = w->dgrdGmJJInDem->modelColumnOf("cjdkumk2");
+    QVERIFY(!w->dgrdGmJJInDem->isColumnHidden(pay1));
+    QVERIFY(w->dgrdGmJJInDem->isColumnHidden(pay2));
+    // A deduction typed on a line goes to the server at once; the balances and the total follow.
+    QVERIFY(w->cdsGmJJInDem->locate("cjdscode", QStringLiteral("S26001")));
+    const double before = number(w->cdsGmJJInDem->currentRecord(), "calcjan");
+    w->cdsGmJJInDem->edit();
+    w->cdsGmJJInDem->fieldByName("cjdgongkumk").setAsInteger(300000);
+    w->cdsGmJJInDem->post();
+    QCOMPARE(scalar("select cjdgongkumk from gmjjindem where cjddate = '20261101' and "
+                    "cjdccode = 'M002' and cjdscode = 'S26001'"),
+             std::string("300000"));
+    QCOMPARE(number(w->cdsGmJJInDem->currentRecord(), "calcjan"), before - 300000);
+    QCOMPARE(number(w->cdsGmJJInDemSum->currentRecord(), "cjdgongkumk"),
+             w->cdsGmJJInDem->sum("cjdgongkumk").toDouble());
+    QCOMPARE(w->cdsGmJJInDemSum->currentRecord().value("sname").toString(), QStringLiteral("합계"));
+    // The same site twice for one supplier is refused.
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJInDem::kSiteExists);
+        QVERIFY(!w->addSite(QStringLiteral("S26001")));
+    }
+}
+
+void TestMaterial::pullCarriesUnpaidLinesAndTheMonthsCosts()
+{
+    // November: M005 on S25101 still owes and has no December cost; M006 on S25101 was settled.
+    m_shell->exec("delete from gmjjinput where cjdate = '20261201' and cjscode = 'S25101' "
+                  "and cjccode in ('M005', 'M006')");
+    m_shell->exec("update gmjjindem j set cjdprekumk = s.owed, cjdgongkumk = 0, cjdyoukumk = 0 "
+                  "from (select coalesce(sum(case when cjdate <= '20261101' then cjkumk end), 0) - "
+                  "  (select coalesce(sum(coalesce(cjdprekumk,0) + coalesce(cjdgongkumk,0) + "
+                  "   coalesce(cjdkumk0,0) + coalesce(cjdkumk1,0) + coalesce(cjdkumk2,0)), 0) "
+                  "   from gmjjindem where cjddate < '20261101' and cjdccode = 'M006' "
+                  "   and cjdscode = 'S25101') owed "
+                  "  from gmjjinput where cjccode = 'M006' and cjscode = 'S25101') s "
+                  "where j.cjddate = '20261101' and j.cjdccode = 'M006' and j.cjdscode = 'S25101'");
+    auto *w = open<TfrmGmJJInDem>("TfrmGmJJInDem");
+    search(w, 2026, 12);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJInDem::kReseed, Prompter::Yes, QStringLiteral("삭제후 집계"));
+        QVERIFY(w->pullLines());
+    }
+    auto has = [this](const char *supplier) {
+        return scalar(std::string("select count(*) from gmjjindem where cjddate = '20261201' and "
+                                  "cjdscode = 'S25101' and cjdccode = '") + supplier + "'");
+    };
+    QCOMPARE(has("M005"), std::string("1"));
+    QCOMPARE(has("M006"), std::string("0"));
+    QCOMPARE(has("M001"), std::string("1"));
+    // The pulled lines carry no amounts, dates or kinds.
+    QCOMPARE(scalar("select count(*) from gmjjindem where cjddate = '20261201' and "
+                    "(cjdprekumk is not null or cjdkumk1 is not null or cjddate1 is not null)"),
+             std::string("0"));
+    // A carried line without a cost this month: 금회금액 0 (it has costs before), and nothing
+    // owed once November's payment is counted.
+    QVERIFY(w->cdsSelect->locate("cjdccode", QStringLiteral("M005")));
+    QVERIFY(w->cdsGmJJInDem->locate("cjdscode", QStringLiteral("S25101")));
+    QCOMPARE(number(w->cdsGmJJInDem->currentRecord(), "cjkumk1"), 0.0);
+    QCOMPARE(number(w->cdsGmJJInDem->currentRecord(), "cjkumk"), 0.0);
+    // The retention kept in earlier months is owed again: 전월미지급 of the rebar supplier.
+    QVERIFY(w->cdsSelect->locate("cjdccode", QStringLiteral("M002")));
+    QVERIFY(w->cdsGmJJInDem->locate("cjdscode", QStringLiteral("S25101")));
+    QCOMPARE(number(w->cdsGmJJInDem->currentRecord(), "cjkumk"),
+             std::stod(scalar("select sum(cjdyoukumk) from gmjjindem where cjddate < '20261201' "
+                              "and cjdccode = 'M002' and cjdscode = 'S25101'")));
+    QVERIFY(number(w->cdsGmJJInDem->currentRecord(), "cjkumk") > 0);
+}
+
+void TestMaterial::pullThatFailsChangesNothing()
+{
+    m_shell->exec("create function refuse_pull() returns trigger language plpgsql as $$ begin "
+                  "raise exception 'pull refused'; end $$");
+    m_shell->exec("create trigger refuse after insert on gmjjindem for each statement "
+                  "execute function refuse_pull()");
+    const std::string before = scalar("select md5(string_agg(t::text, ';' order by t::text)) "
+                                      "from gmjjindem t where cjddate = '20261201'");
+    auto *w = open<TfrmGmJJInDem>("TfrmGmJJInDem");
+    search(w, 2026, 12);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJInDem::kReseed, Prompter::Yes, QStringLiteral("삭제후 집계"));
+        prompts.expectMessage({}, Prompter::Ok, TfrmGmJJInDem::kCaption);
+        QVERIFY(!w->pullLines());
+    }
+    m_shell->exec("drop trigger refuse on gmjjindem; drop function refuse_pull()");
+    QCOMPARE(scalar("select md5(string_agg(t::text, ';' order by t::text)) from gmjjindem t "
+                    "where cjddate = '20261201'"),
+             before);
+}
+
+void TestMaterial::balanceGoesToPaymentOneEverywhere()
+{
+    auto *w = open<TfrmGmJJInDem>("TfrmGmJJInDem");
+    search(w, 2026, 11);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJInDem::kBalanceToPayment, Prompter::No,
+                              QStringLiteral("집계"));
+        QVERIFY(!w->balanceToPayment());
+    }
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmJJInDem::kBalanceToPayment, Prompter::Yes,
+                              QStringLiteral("집계"));
+        QVERIFY(w->balanceToPayment());
+    }
+    // Every supplier's every line: 지급금액1 is the line's 잔액, so 실지급액 is 0 where nothing else
+    // was paid.
+    for (int r = 0; r < w->cdsSelect->recordCount(); ++r) {
+        w->cdsSelect->setRecNo(r + 1);
+        for (int l = 0; l < w->cdsGmJJInDem->recordCount(); ++l) {
+            const data::Record line = w->cdsGmJJInDem->record(l);
+            QCOMPARE(number(line, "cjdkumk1"), number(line, "calcjan"));
+        }
+    }
+}
+
+void TestMaterial::clearedPaymentDateIsClearedOnEveryLine()
+{
+    auto *w = open<TfrmGmJJInDem>("TfrmGmJJInDem");
+    search(w, 2026, 11);
+    const std::string amounts = scalar("select sum(cjdkumk1) from gmjjindem where cjddate = '20261101'");
+    w->edtDates.at(0)->clear();
+    w->cbKinds.at(0)->setCurrentIndex(2); // the empty entry
+    w->edtDates.at(1)->setText(QStringLiteral("20261225"));
+    w->cbKinds.at(1)->setCurrentIndex(1);
+    QVERIFY(w->applySchedule());
+    QCOMPARE(scalar("select count(*) from gmjjindem where cjddate = '20261101' and "
+                    "(coalesce(cjddate1, '') <> '' or coalesce(cjdgubn1, '') <> '')"),
+             std::string("0"));
+    QCOMPARE(scalar("select count(distinct cjddate2 || cjdgubn2) from gmjjindem "
+                    "where cjddate = '20261101'"),
+             std::string("1"));
+    QCOMPARE(scalar("select max(cjddate2 || cjdgubn2) from gmjjindem where cjddate = '20261101'"),
+             std::string("202612251"));
+    QCOMPARE(scalar("select sum(cjdkumk1) from gmjjindem where cjddate = '20261101'"), amounts);
+    // The panel shows the stored schedule; slot 1 has no column now, slot 2 has.
+    QCOMPARE(w->edtDates.at(1)->text(), QStringLiteral("2026/12/25"));
+    QVERIFY(w->dgrdGmJJInDem->isColumnHidden(w->dgrdGmJJInDem->modelColumnOf("cjdkumk1")));
+    QVERIFY(!w->dgrdGmJJInDem->isColumnHidden(w->dgrdGmJJInDem->modelColumnOf("cjdkumk2")));
+}
+
+void TestMaterial::claimReadOnlyRight()
+{
+    m_shell->exec("delete from menulimit where puser_puid = 'CHOIMJ' and mncode = 'GMJajaeDem'");
+    m_shell->exec("insert into menulimit (puser_member_mid, puser_program_prgcode, puser_puid, "
+                  "mncode, mnlimit) values ('QVDEMO', '61', 'CHOIMJ', 'GMJajaeDem', '1')");
+    auto *w = open<TfrmGmJJInDem>("TfrmGmJJInDem", "CHOIMJ");
+    QVERIFY(w);
+    search(w, 2026, 11);
+    QVERIFY(w->cdsGmJJInDem->recordCount() > 0);
+    QVERIFY(w->dgrdGmJJInDem->isReadOnly());
+    for (QPushButton *b : {w->btnPull, w->btnDeleteAll, w->btnBalance, w->btnApply})
+        QVERIFY(!b->isEnabled());
+    const std::string before = scalar("select md5(string_agg(t::text, ';' order by t::text)) "
+                                      "from gmjjindem t");
+    QVERIFY(!w->pullLines());
+    QVERIFY(!w->deleteMonth());
+    QVERIFY(!w->balanceToPayment());
+    QVERIFY(!w->applySchedule());
+    QCOMPARE(scalar("select md5(string_agg(t::text, ';' order by t::text)) from gmjjindem t"),
+             before);
+    m_shell->exec("delete from menulimit where puser_puid = 'CHOIMJ' and mncode = 'GMJajaeDem'");
 }
 
 // ---- per-supplier summary ----------------------------------------------------------------------
