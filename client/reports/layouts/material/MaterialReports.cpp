@@ -33,7 +33,7 @@ QString slotColumn(int i)
 Column slot(int i)
 {
     Column c(slotColumn(i), ColumnKind::Amount);
-    c.minWidth = 12;
+    c.minWidth = 9;
     return c;
 }
 
@@ -189,6 +189,7 @@ ReportLayout TfrmGMQ53010::create(const ReportArguments &arguments)
 
     Band titles(QStringLiteral("QRGroupPagesHeader"), BandKind::GroupHeader);
     titles.group = groupPages;
+    titles.lines = 2; // site names wrap rather than widen their columns
     titles.elements << label(QStringLiteral("NO")).at(colNo)
                     << label(QStringLiteral("분류")).at(colType)
                     << label(QStringLiteral("업체명")).at(colName)
@@ -282,6 +283,7 @@ ReportLayout TfrmGMQ51010::create(const ReportArguments &arguments)
 
     Band titles(QStringLiteral("QRGroupPagesHeader"), BandKind::GroupHeader);
     titles.group = groupPages;
+    titles.lines = 2; // site names wrap rather than widen their columns
     titles.elements << label(QStringLiteral("NO")).at(colNo)
                     << label(QStringLiteral("분류")).at(colType)
                     << label(QStringLiteral("업체명")).at(colName);
