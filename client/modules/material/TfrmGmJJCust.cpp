@@ -163,7 +163,7 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     edtAggKum1 = totalBox(QStringLiteral("edtAggKum1"), this);
     edtAggKumD = totalBox(QStringLiteral("edtAggKumD"), this);
     btnAgg = button(QStringLiteral("btnAgg"), QStringLiteral("집계"), this);
-    for (QWidget *w : std::initializer_list<QWidget *>{edtAggSum, edtAggKum, edtAggKum1,
+    for (QWidget *w : std::initializer_list<QWidget *>{edtAggKum, edtAggKum1, edtAggSum,
                                                         edtAggKumD, btnAgg})
         totals->addWidget(w);
     totals->addStretch();
@@ -370,7 +370,10 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
             [this](const QString &t) { findNearest(cdsGmJJCust, cbSiteOrder, t); });
 
     btnMagamClear->setEnabled(false);
-    resize(1100, 560);
+    // Every title whole: no grid is narrower than its columns.
+    for (RecordSetGrid *g : {dgrdSelect, dgrdGmJJCust, dgrdGmJJCustD})
+        g->setMinimumWidth(g->widthForColumns());
+    resize(1250, 560);
 }
 
 QString TfrmGmJJCust::month() const

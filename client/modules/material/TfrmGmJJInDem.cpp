@@ -330,7 +330,8 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
     connect(edtSiteSearch, &QLineEdit::textEdited, this, [this, nearest](const QString &t) {
         nearest(cdsGmJJInDem, QStringLiteral("cjdscode"), t);
     });
-    resize(1200, 620);
+    dgrdSelect->setMinimumWidth(dgrdSelect->widthForColumns());
+    resize(1250, 620);
 }
 
 QString TfrmGmJJInDem::month() const
