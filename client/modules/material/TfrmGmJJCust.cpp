@@ -318,6 +318,24 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     siteKeys->setCellAction(QStringLiteral("cjscode"), [this] { guarded([this] { lookupSite(); }); });
     auto *invKeys = new GridKeys(dgrdGmJJCustD);
     invKeys->setInsert([this] { guarded([this] { addInvoice(); }); });
+    // Ctrl+Delete asks, then deletes with the level's rules.
+    const QList<QPair<GridKeys *, RecordSet *>> deletable{
+        {custKeys, cdsSelect}, {siteKeys, cdsGmJJCust}, {invKeys, cdsGmJJCustD}};
+    for (const auto &[keys, set] : deletable)
+        keys->setDelete([this, set] {
+            guarded([this, set] {
+                if (!isEditable() || !set->isActive() || set->isEmpty())
+                    return;
+                if (MsgBox(QStringLiteral("삭제하시겠습니까?"), QStringLiteral("삭제"),
+                           mbYesNo | mbIconQuestion) != idYes)
+                    return;
+                try {
+                    set->deleteRecord();
+                } catch (const data::Abort &) {
+                }
+                showTotals();
+            });
+        });
     for (RecordSetGrid *g : {dgrdSelect, dgrdGmJJCust, dgrdGmJJCustD})
         bindEditable(g);
     for (QPushButton *b : {btnAgg, btnOrder, btnMagam})

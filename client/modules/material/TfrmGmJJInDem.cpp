@@ -273,6 +273,23 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
     auto *lineKeys = new GridKeys(dgrdGmJJInDem);
     lineKeys->setInsert([this] { guarded([this] { lookupSite(); }); });
     lineKeys->setCellAction(QStringLiteral("cjdscode"), [this] { guarded([this] { lookupSite(); }); });
+    // Ctrl+Delete asks, then deletes (a supplier only without its site lines).
+    const QList<QPair<GridKeys *, RecordSet *>> deletable{{custKeys, cdsSelect},
+                                                          {lineKeys, cdsGmJJInDem}};
+    for (const auto &[keys, set] : deletable)
+        keys->setDelete([this, set] {
+            guarded([this, set] {
+                if (!isEditable() || !set->isActive() || set->isEmpty())
+                    return;
+                if (MsgBox(QStringLiteral("삭제하시겠습니까?"), QStringLiteral("삭제"),
+                           mbYesNo | mbIconQuestion) != idYes)
+                    return;
+                try {
+                    set->deleteRecord();
+                } catch (const data::Abort &) {
+                }
+            });
+        });
 
     for (RecordSetGrid *g : {dgrdSelect, dgrdGmJJInDem})
         bindEditable(g);

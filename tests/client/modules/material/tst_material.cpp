@@ -328,11 +328,16 @@ void TestMaterial::siteTwiceForOneSupplierIsRefused()
     QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261101' and cjccode = 'E003' "
                     "and cjscode = 'S26002'"),
              std::string("1"));
-    // A site row goes with its invoices.
+    // A site row goes with its invoices, from the keyboard after the question.
     m_shell->exec("insert into gmjjinputd (cjmid, cjdate, cjscode, cjccode, cjtdate, cjkumk) "
                   "values ('QVDEMO', '20261101', 'S26002', 'E003', 1, 10)");
     QVERIFY(w->cdsGmJJCust->locate("cjscode", QStringLiteral("S26002")));
-    w->cdsGmJJCust->deleteRecord();
+    {
+        PromptScript prompts;
+        prompts.expectMessage(QStringLiteral("삭제하시겠습니까?"), Prompter::Yes,
+                              QStringLiteral("삭제"));
+        QTest::keyClick(w->dgrdGmJJCust, Qt::Key_Delete, Qt::ControlModifier);
+    }
     QCOMPARE(scalar("select count(*) from gmjjinputd where cjdate = '20261101' and cjccode = 'E003'"),
              std::string("0"));
     QCOMPARE(scalar("select count(*) from gmjjinput where cjdate = '20261101' and cjccode = 'E003' "
