@@ -10,6 +10,7 @@
 #include "SubcontractWindows.h"
 #include "LodgingWindows.h"
 #include "MealWindows.h"
+#include "MaterialWindows.h"
 #include "WindowRegistry.h"
 
 namespace qx::app {
@@ -27,6 +28,7 @@ void RegisterModuleWindows(qx::WindowRegistry &registry)
     qx::modules::registerMealWindows(registry);
     qx::modules::registerBillingWindows(registry);
     qx::modules::registerEquipmentWindows(registry);
+    qx::modules::registerMaterialWindows(registry);
 }
 
 } // namespace qx::app

@@ -49,7 +49,7 @@ void CrossTabWindow::afterRead()
         c.readOnly = true;
         columns << c;
     }
-    columns << m_trailing;
+    columns << trailingColumns();
     grid->setColumns(columns);
     if (!list->isActive())
         return;

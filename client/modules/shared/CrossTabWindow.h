@@ -43,6 +43,9 @@ protected:
                          const QString &format);
     bool prepareSearch() override;
     void afterRead() override;
+    // The columns after the cross columns, once the rows are read: the stated trailing columns,
+    // or what a window builds from its rows (the payment dates of the first row).
+    virtual QList<GridColumn> trailingColumns() const { return m_trailing; }
 
 private:
     std::function<data::Sql()> m_source;

@@ -238,6 +238,42 @@ void ReportListWindow::setOrders(const QList<ListOrder> &orders)
     connect(cbOrder, &QComboBox::currentIndexChanged, this, [this](int i) { setOrder(i); });
 }
 
+void ReportListWindow::setSearchBox()
+{
+    edtSearch = new QLineEdit(pnlTop);
+    edtSearch->setObjectName(QStringLiteral("edtSearch"));
+    edtSearch->setFixedWidth(100);
+    m_filterLayout->insertWidget(m_filterLayout->indexOf(cbOrder) + 1, edtSearch);
+    connect(edtSearch, &QLineEdit::textEdited, this, [this](const QString &t) { findNearest(t); });
+    connect(cbOrder, &QComboBox::currentIndexChanged, this, [this] {
+        edtSearch->clear();
+        edtSearch->setFocus();
+    });
+}
+
+void ReportListWindow::findNearest(const QString &text)
+{
+    if (!list || !list->isActive() || list->isEmpty() || text.isEmpty() || !cbOrder)
+        return;
+    const int index = cbOrder->currentIndex();
+    if (index < 0 || index >= m_orders.size())
+        return;
+    const QString key = m_orders.at(index).sortFields.section(u';', 0, 0).trimmed();
+    if (!list->findField(key).isValid())
+        return;
+    int after = -1;
+    for (int r = 0; r < list->recordCount(); ++r) {
+        const QString value = list->record(r).value(key).toString();
+        if (value.startsWith(text, Qt::CaseInsensitive)) {
+            list->setRecNo(r + 1);
+            return;
+        }
+        if (after < 0 && value.compare(text, Qt::CaseInsensitive) > 0)
+            after = r;
+    }
+    list->setRecNo((after < 0 ? list->recordCount() - 1 : after) + 1);
+}
+
 void ReportListWindow::setList(const ReportListColumns &definition,
                                std::function<data::Sql()> command)
 {

@@ -122,6 +122,8 @@ public:
     QLabel *lblPmName = nullptr, *lblTeamName = nullptr;
     QToolButton *sbPm = nullptr, *sbTeam = nullptr, *sbTeamClear = nullptr;
     QComboBox *cbOrder = nullptr;
+    // The search box beside "순서" (setSearchBox): typing moves to the nearest row.
+    QLineEdit *edtSearch = nullptr;
     QPushButton *btnExe = nullptr;
     RecordSetGrid *grid = nullptr;
     data::RecordSet *list = nullptr;
@@ -168,6 +170,8 @@ public:
     // ---- actions --------------------------------------------------------------------------------
     // "조회". False when the filter is not complete (the user was told).
     bool search();
+    // The nearest row to `text` on the order chosen (setSearchBox).
+    void findNearest(const QString &text);
     void printList();
     void excelList();
     void setOrder(int index);
@@ -180,6 +184,10 @@ protected:
     // today; the stale-filter check then follows the day.
     void setDateFilter(const QString &caption);
     void setOrders(const QList<ListOrder> &orders);
+    // A box after "순서": typing moves to the first row whose first sort field of the order
+    // chosen begins with the text (or, failing that, the first that sorts after it); changing
+    // the order clears the box and puts the focus in it. After setOrders.
+    void setSearchBox();
     void setList(const ReportListColumns &definition, std::function<data::Sql()> command);
     // A "합계" box under the grid: the sum of a field of the rows, in the field's format.
     QLineEdit *addTotal(const QString &objectName, const QString &field);

@@ -891,6 +891,29 @@ def equipment_claims(mb):
     return jd
 
 
+# Material claims: each month's material cost of a supplier on a site is paid with payment 1 on
+# the 10th of the next month (December unpaid). What a line paid before is derived from the
+# earlier lines, so 기지급액 stays empty; the rebar supplier (M002) keeps back 5% as retention,
+# which later months owe again and show as 전월미지급.
+def material_claims(mb):
+    claims = []
+    for x in mb.material:
+        retention = x["kumk"] * 5 // 100 // 1000 * 1000 if x["code"] == "M002" else 0
+        row = dict(cjmid=mb.mid, cjddate=mkey(x["m"]), cjdccode=x["code"], cjdscode=x["site"],
+                   cjdprekumk=0, cjdgongkumk=0, cjdyoukumk=retention, cjdkumk0=0)
+        for i in range(1, 11):
+            row["cjdkumk%d" % i] = None
+            row["cjddate%d" % i] = None
+            row["cjdgubn%d" % i] = None
+        if x["m"] < 12:
+            row["cjdkumk1"] = x["kumk"] - retention
+            row["cjddate1"] = "%04d%02d10" % (YEAR, x["m"] + 1)
+            row["cjdgubn1"] = "0"
+        row["cjdbigo"] = "유보 5%" if retention else None
+        claims.append(row)
+    return claims
+
+
 # ---------------------------------------------------------------------------------------------
 # Writing the SQL
 
@@ -1332,25 +1355,7 @@ where w.member_mid = '%s' and t.work > 0;""" % (cols, mid))
                             cjtdate=str(i), cjkumk=amount, cjkumk1=x["other"] if i == 1 else 0,
                             cjkumk2=0, cjkumk3=0, cjbigo=None))
     f.insert("gmjjinputd", inv)
-    # Claims: each month's material is paid on the 10th of the next month (December unpaid).
-    claims = []
-    paid = {}
-    for x in mb.material:
-        key = (x["site"], x["code"])
-        row = dict(cjmid=mid, cjddate=mkey(x["m"]), cjdccode=x["code"], cjdscode=x["site"],
-                   cjdprekumk=paid.get(key, 0), cjdgongkumk=0, cjdyoukumk=0, cjdkumk0=0)
-        amount = x["kumk"] + x["other"]
-        for i in range(1, 11):
-            row["cjdkumk%d" % i] = None
-            row["cjddate%d" % i] = None
-            row["cjdgubn%d" % i] = None
-        if x["m"] < 12:
-            row["cjdkumk1"] = amount
-            row["cjddate1"] = "%04d%02d10" % (YEAR, x["m"] + 1)
-            row["cjdgubn1"] = "0"
-            paid[key] = paid.get(key, 0) + amount
-        row["cjdbigo"] = None
-        claims.append(row)
+    claims = material_claims(mb)
     f.insert("gmjjindem", claims)
     jd = equipment_claims(mb)
     f.insert("gmjangdem", jd)
