@@ -151,7 +151,7 @@ const Expectation kQvdemo[] = {
     {"the head-office user has every menu with full rights",
      "select count(*) filter (where mnlimit = '0') || '/' || count(*) from menulimit "
      "where puser_puid = 'PARKJS'",
-     "55/55"},
+     "57/57"},
     {"rights name only menus of the catalogue",
      "select count(*) from menulimit l left join prgmenu p on p.program_prgcode = "
      "l.puser_program_prgcode and p.pmcode = l.mncode where p.pmcode is null",
