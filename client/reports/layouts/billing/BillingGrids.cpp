@@ -15,28 +15,29 @@ const QString paramRed = QStringLiteral("grid.red");
 const QString paramNumbers = QStringLiteral("grid.rowNumbers");
 const QString colNo = QStringLiteral("no");
 
-struct Spec
+struct GridReport
 {
     QString code;
     QString title;
     Paper paper;
 };
 
-const QList<Spec> kSpecs = {{QStringLiteral("GMQ63010"), QStringLiteral("현장별 기성청구 현황"), Paper::A3},
-                            {QStringLiteral("GMQ63020"), QStringLiteral("현장별 기성청구 현황"), Paper::A4},
-                            {QStringLiteral("GMQ64010"), QStringLiteral("현장별 매출현황 집계표"), Paper::A4},
-                            {QStringLiteral("GMQ65010"), QStringLiteral("현장별 투입 총괄표"), Paper::A3},
-                            {QStringLiteral("GMQ65020"), QStringLiteral("현장별 투입 총괄표"), Paper::A3},
-                            {QStringLiteral("GMQ66010"), QStringLiteral("현장별 간접비 청구현황"), Paper::A3}};
+const QList<GridReport> kReports = {
+    {QStringLiteral("GMQ63010"), QStringLiteral("현장별 기성청구 현황"), Paper::A3},
+    {QStringLiteral("GMQ63020"), QStringLiteral("현장별 기성청구 현황"), Paper::A4},
+    {QStringLiteral("GMQ64010"), QStringLiteral("현장별 매출현황 집계표"), Paper::A4},
+    {QStringLiteral("GMQ65010"), QStringLiteral("현장별 투입 총괄표"), Paper::A3},
+    {QStringLiteral("GMQ65020"), QStringLiteral("현장별 투입 총괄표"), Paper::A3},
+    {QStringLiteral("GMQ66010"), QStringLiteral("현장별 간접비 청구현황"), Paper::A3}};
 
-ReportLayout create(const Spec &spec, const ReportArguments &arguments)
+ReportLayout create(const GridReport &report, const ReportArguments &arguments)
 {
     ReportLayout L;
-    L.code = spec.code;
-    L.className = QStringLiteral("Tfrm") + spec.code;
-    L.componentName = QStringLiteral("qr") + spec.code;
-    L.title = spec.title;
-    L.page.paper = spec.paper;
+    L.code = report.code;
+    L.className = QStringLiteral("Tfrm") + report.code;
+    L.componentName = QStringLiteral("qr") + report.code;
+    L.title = report.title;
+    L.page.paper = report.paper;
     L.page.orientation = Orientation::Landscape;
     L.bind(arguments);
 
@@ -121,9 +122,9 @@ ReportArguments BillingGridContext::arguments() const
 
 void registerBillingGridReports(ReportRegistry &registry)
 {
-    for (const Spec &spec : kSpecs)
-        registry.add(spec.code, QStringLiteral("Tfrm") + spec.code,
-                     [spec](const ReportArguments &a) { return create(spec, a); });
+    for (const GridReport &report : kReports)
+        registry.add(report.code, QStringLiteral("Tfrm") + report.code,
+                     [report](const ReportArguments &a) { return create(report, a); });
 }
 
 } // namespace qx::reports
