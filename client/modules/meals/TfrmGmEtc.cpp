@@ -213,6 +213,7 @@ TfrmGmEtc::TfrmGmEtc(WorkContext &context, QWidget *parent)
             [this] { guarded([this] { deleteWorker(dgrdEtc->currentRow() / 3); }); });
     connect(actDeleteAll, &QAction::triggered, this, [this] { guarded([this] { deleteAll(); }); });
     connect(dgrdEtc, &QTableWidget::cellDoubleClicked, this, &TfrmGmEtc::onCellDoubleClicked);
+    dgrdEtc->installEventFilter(this);
 
     // ---- footer: subtotal, extra costs, total
     auto *foot = new QFrame(this);
@@ -824,6 +825,31 @@ void TfrmGmEtc::onCellDoubleClicked(int row, int column)
     if (column < colDay1 || column >= colDay1 + 31)
         return;
     guarded([this, row, column] { toggleDay(row / 3, row % 3 + 1, column - colDay1 + 1); });
+}
+
+bool TfrmGmEtc::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == dgrdEtc && event->type() == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+        const int row = dgrdEtc->currentRow();
+        const int column = dgrdEtc->currentColumn();
+        if ((key->key() == Qt::Key_Space || key->key() == Qt::Key_F2) && mods == Qt::NoModifier &&
+            row >= 0) {
+            onCellDoubleClicked(row, column);
+            if (row < dgrdEtc->rowCount() && column < dgrdEtc->columnCount())
+                dgrdEtc->setCurrentCell(row, column);
+            return true;
+        }
+        if (key->key() == Qt::Key_Delete && mods == Qt::ControlModifier) {
+            // A key is pressed by mistake more easily than a menu item is chosen: it asks.
+            if (actDelete->isEnabled() && row >= 0 &&
+                MsgBox(kDeleteWorkerQuestion, kCaption, mbYesNo | mbIconQuestion) == idYes)
+                actDelete->trigger();
+            return true;
+        }
+    }
+    return WorkWindow::eventFilter(watched, event);
 }
 
 bool TfrmGmEtc::toggleDay(int worker, int meal, int day)

@@ -54,6 +54,8 @@ class TfrmGmEtc : public WorkWindow
 
 public:
     static inline const QString kCaption = QStringLiteral("식대표 작성");
+    // Ctrl+Delete on a worker's lines.
+    static inline const QString kDeleteWorkerQuestion = QStringLiteral("삭제하시겠습니까?");
     static inline const QString kChooseSite = QStringLiteral("현장을 선택하세요.");
     static inline const QString kChooseCrew = QStringLiteral("팀을 선택하세요.");
     static inline const QString kChooseRestaurant = QStringLiteral("식당을 선택하세요.");
@@ -177,6 +179,12 @@ private:
     void onCellDoubleClicked(int row, int column);
     void fillExcelRows();
 
+protected:
+    // The table from the keyboard: Space or F2 marks or clears the current day as a double-click
+    // does, Ctrl+Delete takes the current worker out as "삭제하기" does.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
     QString m_crewCode, m_crewName, m_restCode, m_restName;
     QString m_searched; // site|month|mode|crew|rest of the table on screen
     bool m_showing = false;

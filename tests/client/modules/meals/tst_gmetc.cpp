@@ -271,10 +271,14 @@ void TestGmEtc::dayTogglesAndTheSubtotalVat()
                                "emccode = 'T901'";
     QCOMPARE(scalar(master), std::string("54000|5400.0"));
 
-    // The VAT set to 0 stays 0 through later edits.
+    // The VAT set to 0 stays 0 through later edits; the day cleared from the keyboard (Space
+    // on the cell: worker a's lunch line, the day's column after name and meal).
     QVERIFY(w->setExtra(QStringLiteral("emvat"), QStringLiteral("0")));
-    QVERIFY(w->toggleDay(a, 2, 16));
+    w->dgrdEtc->setFocus();
+    w->dgrdEtc->setCurrentCell(a * 3 + 1, 2 + 16 - 1);
+    QTest::keyClick(w->dgrdEtc, Qt::Key_Space);
     QCOMPARE(w->dayCell(a, 2, 16), QString());
+    QCOMPARE(w->dgrdEtc->currentRow(), a * 3 + 1);
     QCOMPARE(scalar(master), std::string("46000|0.0"));
 
     // Extra costs add to the total.
@@ -285,8 +289,19 @@ void TestGmEtc::dayTogglesAndTheSubtotalVat()
     // Names the window does not know are not written.
     QVERIFY(!w->setExtra(QStringLiteral("emkumk = 1, emscode"), QStringLiteral("1")));
 
-    // Deleting a worker row takes its amount off the table.
-    QVERIFY(w->deleteWorker(a));
+    // Deleting a worker row (Ctrl+Delete on one of the worker's lines) takes its amount off.
+    w->dgrdEtc->setCurrentCell(a * 3 + 2, 0);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmEtc::kDeleteWorkerQuestion, Prompter::No);
+        QTest::keyClick(w->dgrdEtc, Qt::Key_Delete, Qt::ControlModifier);
+    }
+    QCOMPARE(w->workerCount(), 2);
+    {
+        PromptScript prompts;
+        prompts.expectMessage(TfrmGmEtc::kDeleteWorkerQuestion, Prompter::Yes);
+        QTest::keyClick(w->dgrdEtc, Qt::Key_Delete, Qt::ControlModifier);
+    }
     QCOMPARE(w->workerCount(), 1);
     QCOMPARE(scalar(master), std::string("22000|0.0"));
 }
