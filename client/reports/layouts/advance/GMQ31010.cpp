@@ -47,43 +47,6 @@ QVariant received(const BandContext &c)
     return QVariant::fromValue(c.number(QStringLiteral("dkinput")) + cardReceipt(c));
 }
 
-Band pageHeader()
-{
-    Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
-    b.decorate = true;
-    // The site and period sit on the two bottom rows, level with the print date and page number
-    // of the decoration, and stay there when the approval boxes make the band grow.
-    auto caption = [](const QString &text, qreal top) {
-        return label(text)
-            .placePx(0, top, 44, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
-    };
-    auto value = [](const QString &name, qreal top, ValueFunction fn) {
-        return expression(std::move(fn))
-            .named(name)
-            .placePx(46, top, 360, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
-    };
-    b.elements << caption(QStringLiteral("현 장:"), -26)
-               << value(QStringLiteral("qrlSite"), -26,
-                        [](const BandContext &c) {
-                            return QVariant(u'[' + c.param(paramSiteCode).toString() +
-                                            QStringLiteral("] ") +
-                                            c.param(paramSiteName).toString());
-                        })
-               << caption(QStringLiteral("기 간:"), -13)
-               << value(QStringLiteral("qrlPeriod"), -13, [](const BandContext &c) {
-                      return QVariant(dottedDate(c.param(paramPeriodFrom).toString()) +
-                                      QStringLiteral(" ~ ") +
-                                      dottedDate(c.param(paramPeriodTo).toString()));
-                  });
-    return b;
-}
-
 Band columnHeader()
 {
     Band b(QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader);
@@ -122,7 +85,8 @@ Band detail(bool filtered)
                << field(QStringLiteral("DKJUKYO")).at(colDescription)
                << expression(received, maskAmount).named(QStringLiteral("dkinput")).at(colIn)
                << field(QStringLiteral("DKOUTPT"), maskAmount).at(colOut)
-               << (filtered ? label(QString()) : runningTotal(QStringLiteral("balance"), maskAmount))
+               << (filtered ? label(QString())
+                            : runningTotal(QStringLiteral("balance"), maskAmount))
                       .named(QStringLiteral("qrlBalance"))
                       .at(colBalance)
                << field(QStringLiteral("DKREM")).at(colRemark);
@@ -133,9 +97,7 @@ Band summary()
 {
     Band b(QStringLiteral("SummaryBand1"), BandKind::Summary);
     b.elements << label(QStringLiteral("합   계")).at(colDate, 3)
-               << sumOf(received, maskAmountShort)
-                      .named(QStringLiteral("qrsInput"))
-                      .at(colIn)
+               << sumOf(received, maskAmountShort).named(QStringLiteral("qrsInput")).at(colIn)
                << sum(QStringLiteral("dkoutpt"), maskAmountShort)
                       .named(QStringLiteral("qrsOutput"))
                       .at(colOut)
@@ -145,15 +107,58 @@ Band summary()
 
 } // namespace
 
+void insertSiteMonth(ReportArguments &a, const QString &siteCode, const QString &siteName, int year,
+                     int month)
+{
+    const QString yyyymm = QString::number(year).rightJustified(4, u'0') + twoDigits(month);
+    a.params.insert(paramSiteCode, siteCode);
+    a.params.insert(paramSiteName, siteName);
+    a.params.insert(paramPeriodFrom, yyyymm + QStringLiteral("01"));
+    a.params.insert(paramPeriodTo, yyyymm + twoDigits(DaysInMonth(year, month)));
+}
+
+Band siteMonthPageHeader()
+{
+    Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
+    b.decorate = true;
+    // The site and period sit on the two bottom rows, level with the print date and page number
+    // of the decoration, and stay there when the approval boxes make the band grow.
+    auto caption = [](const QString &text, qreal top) {
+        return label(text)
+            .placePx(0, top, 44, 13)
+            .anchoredBottom()
+            .aligned(Qt::AlignLeft | Qt::AlignTop)
+            .wrapping(false);
+    };
+    auto value = [](const QString &name, qreal top, ValueFunction fn) {
+        return expression(std::move(fn))
+            .named(name)
+            .placePx(46, top, 360, 13)
+            .anchoredBottom()
+            .aligned(Qt::AlignLeft | Qt::AlignTop)
+            .wrapping(false);
+    };
+    b.elements << caption(QStringLiteral("현 장:"), -26)
+               << value(QStringLiteral("qrlSite"), -26,
+                        [](const BandContext &c) {
+                            return QVariant(u'[' + c.param(paramSiteCode).toString() +
+                                            QStringLiteral("] ") +
+                                            c.param(paramSiteName).toString());
+                        })
+               << caption(QStringLiteral("기 간:"), -13)
+               << value(QStringLiteral("qrlPeriod"), -13, [](const BandContext &c) {
+                      return QVariant(dottedDate(c.param(paramPeriodFrom).toString()) +
+                                      QStringLiteral(" ~ ") +
+                                      dottedDate(c.param(paramPeriodTo).toString()));
+                  });
+    return b;
+}
+
 ReportArguments GMQ31010Context::arguments() const
 {
     ReportArguments a;
     a.data = lines;
-    const QString month = QString::number(year).rightJustified(4, u'0') + twoDigits(this->month);
-    a.params.insert(paramSiteCode, siteCode);
-    a.params.insert(paramSiteName, siteName);
-    a.params.insert(paramPeriodFrom, month + QStringLiteral("01"));
-    a.params.insert(paramPeriodTo, month + twoDigits(DaysInMonth(year, this->month)));
+    insertSiteMonth(a, siteCode, siteName, year, month);
     a.params.insert(paramBroughtForward, QVariant::fromValue(broughtForward));
     a.params.insert(paramFiltered, filtered);
     return a;
@@ -186,8 +191,8 @@ ReportLayout TfrmGMQ31010::create(const ReportArguments &arguments)
                       {colRemark, ColumnKind::Text, 1.2}}}};
 
     const bool filtered = arguments.params.value(paramFiltered).toBool();
-    L.bands << pageHeader() << columnHeader() << broughtForward(filtered) << detail(filtered)
-            << summary();
+    L.bands << siteMonthPageHeader() << columnHeader() << broughtForward(filtered)
+            << detail(filtered) << summary();
 
     // The brought-forward line prints once, before the first line.
     Group once;

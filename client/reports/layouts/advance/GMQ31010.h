@@ -46,6 +46,14 @@ public:
     static QString title(int year, int month);
 };
 
+// The site and month of an advance-fund print (the month's first and last day), as the page
+// header below shows them.
+void insertSiteMonth(ReportArguments &a, const QString &siteCode, const QString &siteName, int year,
+                     int month);
+// The page header of the advance-fund prints: the decoration, "현 장:" [code] name and
+// "기 간:" first ~ last day on its two bottom rows.
+Band siteMonthPageHeader();
+
 void registerAdvanceReports(ReportRegistry &registry);
 
 } // namespace qx::reports

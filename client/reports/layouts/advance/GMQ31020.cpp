@@ -1,5 +1,7 @@
 #include "GMQ31020.h"
 
+#include "GMQ31010.h"
+
 #include "CommonProcs.h"
 #include "HeaderDecoration.h"
 #include "ReportFormat.h"
@@ -8,59 +10,11 @@ namespace qx::reports {
 
 namespace {
 
-const QString paramSiteCode = QStringLiteral("site.code");
-const QString paramSiteName = QStringLiteral("site.name");
-const QString paramPeriodFrom = QStringLiteral("period.from");
-const QString paramPeriodTo = QStringLiteral("period.to");
 const QColor silver(0xC0, 0xC0, 0xC0);
 
 QString twoDigits(int n)
 {
     return QStringLiteral("%1").arg(n, 2, 10, QChar(u'0'));
-}
-
-void insertPeriod(ReportArguments &a, const QString &code, const QString &name, int year, int month)
-{
-    const QString yyyymm = QString::number(year).rightJustified(4, u'0') + twoDigits(month);
-    a.params.insert(paramSiteCode, code);
-    a.params.insert(paramSiteName, name);
-    a.params.insert(paramPeriodFrom, yyyymm + QStringLiteral("01"));
-    a.params.insert(paramPeriodTo, yyyymm + twoDigits(DaysInMonth(year, month)));
-}
-
-Band pageHeader()
-{
-    Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
-    b.decorate = true;
-    auto caption = [](const QString &text, qreal top) {
-        return label(text)
-            .placePx(0, top, 44, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
-    };
-    auto value = [](const QString &name, qreal top, ValueFunction fn) {
-        return expression(std::move(fn))
-            .named(name)
-            .placePx(46, top, 360, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
-    };
-    b.elements << caption(QStringLiteral("현 장:"), -26)
-               << value(QStringLiteral("qrlSite"), -26,
-                        [](const BandContext &c) {
-                            return QVariant(u'[' + c.param(paramSiteCode).toString() +
-                                            QStringLiteral("] ") +
-                                            c.param(paramSiteName).toString());
-                        })
-               << caption(QStringLiteral("기 간:"), -13)
-               << value(QStringLiteral("qrlPeriod"), -13, [](const BandContext &c) {
-                      return QVariant(dottedDate(c.param(paramPeriodFrom).toString()) +
-                                      QStringLiteral(" ~ ") +
-                                      dottedDate(c.param(paramPeriodTo).toString()));
-                  });
-    return b;
 }
 
 // ---- GMQ31020 ---------------------------------------------------------------------------
@@ -314,7 +268,7 @@ ReportArguments GMQ31020Context::arguments() const
 {
     ReportArguments a;
     a.data = rows;
-    insertPeriod(a, siteCode, siteName, year, month);
+    insertSiteMonth(a, siteCode, siteName, year, month);
     return a;
 }
 
@@ -344,7 +298,8 @@ ReportLayout TfrmGMQ31020::create(const ReportArguments &arguments)
                       {QStringLiteral("in"), ColumnKind::Amount},
                       {QStringLiteral("out"), ColumnKind::Amount},
                       {QStringLiteral("rem"), ColumnKind::Name}}}};
-    L.bands << pageHeader() << statementColumns() << statementDetail() << statementSummary();
+    L.bands << siteMonthPageHeader() << statementColumns() << statementDetail()
+            << statementSummary();
     return L;
 }
 
@@ -352,7 +307,7 @@ ReportArguments GMQ32010Context::arguments() const
 {
     ReportArguments a;
     a.data = rows;
-    insertPeriod(a, siteCode, siteName, year, month);
+    insertSiteMonth(a, siteCode, siteName, year, month);
     a.params.insert(paramPre, QVariant::fromValue(preKumk));
     a.params.insert(paramIn, QVariant::fromValue(mInkk));
     a.params.insert(paramCard, QVariant::fromValue(mInkk2));
@@ -387,7 +342,7 @@ ReportLayout TfrmGMQ32010::create(const ReportArguments &arguments)
                       {QStringLiteral("mout"), ColumnKind::Amount},
                       {QStringLiteral("cum"), ColumnKind::Amount},
                       {QStringLiteral("rem"), ColumnKind::Amount}}}};
-    L.bands << pageHeader() << summaryColumns() << summaryDetail() << summaryKindFooter()
+    L.bands << siteMonthPageHeader() << summaryColumns() << summaryDetail() << summaryKindFooter()
             << summaryTotals();
     Group kind;
     kind.name = QStringLiteral("kind");
