@@ -32,11 +32,6 @@ const QString kAmount = QStringLiteral("###,###,###,###");
 const QString kAmountEdit = QStringLiteral("############");
 const QString kAllSites = QStringLiteral("##########");
 
-GridColumn column(const char *field, const QString &title, int width, bool readOnly = false)
-{
-    return GridColumn::of(QString::fromLatin1(field), title, width, readOnly);
-}
-
 QPushButton *button(const QString &name, const QString &text, QWidget *parent)
 {
     auto *b = new QPushButton(text, parent);
@@ -50,7 +45,8 @@ QLineEdit *totalBox(const QString &name, QWidget *parent)
     box->setObjectName(name);
     box->setReadOnly(true);
     box->setAlignment(Qt::AlignRight);
-    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) + 12);
+    box->setMinimumWidth(box->fontMetrics().horizontalAdvance(QStringLiteral("-999,999,999,999")) +
+                         12);
     return box;
 }
 
@@ -91,7 +87,8 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     custOrder->addWidget(new QLabel(QStringLiteral("순서"), custBox));
     cbCustOrder = new QComboBox(custBox);
     cbCustOrder->setObjectName(QStringLiteral("cbCustOrder"));
-    cbCustOrder->addItems({QStringLiteral("분류순"), QStringLiteral("코드순"), QStringLiteral("명칭순")});
+    cbCustOrder->addItems(
+        {QStringLiteral("분류순"), QStringLiteral("코드순"), QStringLiteral("명칭순")});
     edtCustSearch = new QLineEdit(custBox);
     edtCustSearch->setObjectName(QStringLiteral("edtCustSearch"));
     custOrder->addWidget(cbCustOrder);
@@ -103,10 +100,11 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     dgrdSelect = new RecordSetGrid(custBox);
     dgrdSelect->setObjectName(QStringLiteral("dgrdSelect"));
     dgrdSelect->setRecordSet(cdsSelect);
-    dgrdSelect->setColumns({column("cjtype", QStringLiteral("분류"), 40, true),
-                            column("cjccode", QStringLiteral("코드"), 56, true),
-                            column("cname", QStringLiteral("업체명"), 122, true),
-                            column("cno", QStringLiteral("사업자번호"), 95, true)});
+    dgrdSelect->setColumns(
+        {GridColumn::of(QStringLiteral("cjtype"), QStringLiteral("분류"), 40, true),
+         GridColumn::of(QStringLiteral("cjccode"), QStringLiteral("코드"), 56, true),
+         GridColumn::of(QStringLiteral("cname"), QStringLiteral("업체명"), 122, true),
+         GridColumn::of(QStringLiteral("cno"), QStringLiteral("사업자번호"), 95, true)});
     custLayout->addWidget(dgrdSelect, 1);
     grids->addWidget(custBox, 3);
 
@@ -130,19 +128,20 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     dgrdGmJJCust->setObjectName(QStringLiteral("dgrdGmJJCust"));
     dgrdGmJJCust->setRecordSet(cdsGmJJCust);
     dgrdGmJJCust->setEditAfterEnter(true);
-    dgrdGmJJCust->setColumns({column("cjscode", QStringLiteral("코드"), 70, true),
-                              column("sname", QStringLiteral("현장명칭"), 124, true),
-                              column("cjkumk", QStringLiteral("자재비"), 102),
-                              column("cjkumk1", QStringLiteral("자재비외"), 93),
-                              column("cjbigo", QStringLiteral("비고"), 65)});
+    dgrdGmJJCust->setColumns(
+        {GridColumn::of(QStringLiteral("cjscode"), QStringLiteral("코드"), 70, true),
+         GridColumn::of(QStringLiteral("sname"), QStringLiteral("현장명칭"), 124, true),
+         GridColumn::of(QStringLiteral("cjkumk"), QStringLiteral("자재비"), 102),
+         GridColumn::of(QStringLiteral("cjkumk1"), QStringLiteral("자재비외"), 93),
+         GridColumn::of(QStringLiteral("cjbigo"), QStringLiteral("비고"), 65)});
     siteLayout->addWidget(dgrdGmJJCust, 1);
     grids->addWidget(siteBox, 4);
 
     // ---- invoices of the site ------------------------------------------------------------------
     auto *invBox = new QGroupBox(this);
     auto *invLayout = new QVBoxLayout(invBox);
-    invLayout->addWidget(new QLabel(
-        QStringLiteral("★거래처/현장별              계산서가 여러장일 경우"), invBox));
+    invLayout->addWidget(
+        new QLabel(QStringLiteral("★거래처/현장별              계산서가 여러장일 경우"), invBox));
     cdsGmJJCustD = new RecordSet(QStringLiteral("cdsGmJJCustD"), this);
     cdsGmJJCustD->setProviderName(QStringLiteral("dstpGmjjcustD"));
     cdsGmJJCustD->setConnection(&connection());
@@ -150,8 +149,9 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     dgrdGmJJCustD->setObjectName(QStringLiteral("dgrdGmJJCustD"));
     dgrdGmJJCustD->setRecordSet(cdsGmJJCustD);
     dgrdGmJJCustD->setEditAfterEnter(true);
-    dgrdGmJJCustD->setColumns({column("cjtdate", QStringLiteral("순서"), 43, true),
-                               column("cjkumk", QStringLiteral("자재비"), 108)});
+    dgrdGmJJCustD->setColumns(
+        {GridColumn::of(QStringLiteral("cjtdate"), QStringLiteral("순서"), 43, true),
+         GridColumn::of(QStringLiteral("cjkumk"), QStringLiteral("자재비"), 108)});
     invLayout->addWidget(dgrdGmJJCustD, 1);
     grids->addWidget(invBox, 2);
 
@@ -163,8 +163,8 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     edtAggKum1 = totalBox(QStringLiteral("edtAggKum1"), this);
     edtAggKumD = totalBox(QStringLiteral("edtAggKumD"), this);
     btnAgg = button(QStringLiteral("btnAgg"), QStringLiteral("집계"), this);
-    for (QWidget *w : std::initializer_list<QWidget *>{edtAggKum, edtAggKum1, edtAggSum,
-                                                        edtAggKumD, btnAgg})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{edtAggKum, edtAggKum1, edtAggSum, edtAggKumD, btnAgg})
         totals->addWidget(w);
     totals->addStretch();
     layout->addLayout(totals);
@@ -215,11 +215,11 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
     m_siteWriter->setCaption(kCaption);
     m_siteWriter->setWrittenByWindow([this] { return std::exchange(m_siteWritten, false); });
     m_siteWriter->setReread([this] { readSites(); });
-    m_invoiceWriter = new ChangeSetWriter(
-        this, cdsGmJJCustD, QStringLiteral("gmjjinputd"),
-        {QStringLiteral("cjmid"), QStringLiteral("cjdate"), QStringLiteral("cjscode"),
-         QStringLiteral("cjccode"), QStringLiteral("cjtdate")},
-        dgrdGmJJCustD);
+    m_invoiceWriter = new ChangeSetWriter(this, cdsGmJJCustD, QStringLiteral("gmjjinputd"),
+                                          {QStringLiteral("cjmid"), QStringLiteral("cjdate"),
+                                           QStringLiteral("cjscode"), QStringLiteral("cjccode"),
+                                           QStringLiteral("cjtdate")},
+                                          dgrdGmJJCustD);
     m_invoiceWriter->setCaption(kCaption);
     m_invoiceWriter->setReread([this] { readInvoices(); });
 
@@ -300,7 +300,8 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
             }
         });
     });
-    custKeys->setCellAction(QStringLiteral("cjccode"), [this] { guarded([this] { lookupSupplier(); }); });
+    custKeys->setCellAction(QStringLiteral("cjccode"),
+                            [this] { guarded([this] { lookupSupplier(); }); });
     auto *siteKeys = new GridKeys(dgrdGmJJCust);
     siteKeys->setInsert([this] {
         guarded([this] {
@@ -315,7 +316,8 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
             }
         });
     });
-    siteKeys->setCellAction(QStringLiteral("cjscode"), [this] { guarded([this] { lookupSite(); }); });
+    siteKeys->setCellAction(QStringLiteral("cjscode"),
+                            [this] { guarded([this] { lookupSite(); }); });
     auto *invKeys = new GridKeys(dgrdGmJJCustD);
     invKeys->setInsert([this] { guarded([this] { addInvoice(); }); });
     // Ctrl+Delete asks, then deletes with the level's rules.
@@ -348,17 +350,20 @@ TfrmGmJJCust::TfrmGmJJCust(WorkContext &context, QWidget *parent)
                 continue;
             RecordSet *set = g->recordSet();
             if (set && set->isActive() &&
-                (set->state() == RecordSet::State::Edit || set->state() == RecordSet::State::Insert))
+                (set->state() == RecordSet::State::Edit ||
+                 set->state() == RecordSet::State::Insert))
                 guarded([g] { g->postPending(); });
         }
     });
 
     connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
     connect(btnAgg, &QPushButton::clicked, this, [this] { guarded([this] { sumInvoices(); }); });
-    connect(btnOrder, &QPushButton::clicked, this, [this] { guarded([this] { seedFromOrders(); }); });
+    connect(btnOrder, &QPushButton::clicked, this,
+            [this] { guarded([this] { seedFromOrders(); }); });
     connect(btnMagam, &QPushButton::clicked, this, [this] { guarded([this] { closeMonth(); }); });
     connect(btnMagamClear, &QPushButton::clicked, this, [this] { showReopen(); });
-    connect(btnAdminOk, &QPushButton::clicked, this, [this] { guarded([this] { confirmReopen(); }); });
+    connect(btnAdminOk, &QPushButton::clicked, this,
+            [this] { guarded([this] { confirmReopen(); }); });
     connect(btnAdminCancel, &QPushButton::clicked, this, [this] { pnlAdmin->hide(); });
     connect(btnClose, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
@@ -540,9 +545,9 @@ void TfrmGmJJCust::findNearest(RecordSet *set, QComboBox *order, const QString &
     if (!set->isActive() || set->isEmpty() || text.isEmpty())
         return;
     const QString key = set->indexFieldNames().section(u';', 0, 0);
-    const QString field = key.isEmpty() ? (set == cdsSelect ? QStringLiteral("cjccode")
-                                                            : QStringLiteral("cjscode"))
-                                        : key;
+    const QString field =
+        key.isEmpty() ? (set == cdsSelect ? QStringLiteral("cjccode") : QStringLiteral("cjscode"))
+                      : key;
     Q_UNUSED(order);
     int after = -1;
     for (int r = 0; r < set->recordCount(); ++r) {
@@ -650,9 +655,9 @@ void TfrmGmJJCust::beforeSupplierDelete()
     data::OpenRemote(connection(), rows, QStringLiteral("dstpGmjjCustFind1"),
                      bound(Sql("select cjscode from gmjjinput where cjmid = :mid "
                                "   and cjdate = :month and cjccode = :supplier")));
-    const bool onlyPlaceholder =
-        !rows.isActive() || rows.isEmpty() ||
-        (rows.recordCount() == 1 && IsBlank(rows.fieldByName(QStringLiteral("cjscode")).asString()));
+    const bool onlyPlaceholder = !rows.isActive() || rows.isEmpty() ||
+                                 (rows.recordCount() == 1 &&
+                                  IsBlank(rows.fieldByName(QStringLiteral("cjscode")).asString()));
     if (!onlyPlaceholder) {
         MsgBox(kHasSites, kCaption);
         throw data::Abort();
@@ -704,7 +709,8 @@ bool TfrmGmJJCust::addSite(const QString &code)
         }
     }
     const bool inserting = cdsGmJJCust->state() == RecordSet::State::Insert;
-    const QString before = cdsGmJJCust->fieldByName(QStringLiteral("cjscode")).oldValue().toString();
+    const QString before =
+        cdsGmJJCust->fieldByName(QStringLiteral("cjscode")).oldValue().toString();
     RecordSet there(QStringLiteral("cdstSql"));
     data::OpenRemote(connection(), there, QStringLiteral("dstpGmjjCustFind1"),
                      bound(Sql("select j.cjscode, s.sname from gmjjinput j "
@@ -748,12 +754,13 @@ void TfrmGmJJCust::beforeSiteDelete()
         return;
     // The invoices go with their site row, both or neither.
     try {
-        data::ExecRemote(connection(),
-                         {bound(Sql("delete from gmjjinputd where cjmid = :mid and "
-                                    "cjdate = :month and cjscode = :site and cjccode = :supplier")),
-                          bound(Sql("delete from gmjjinput where cjmid = :mid and "
-                                    "cjdate = :month and cjscode = :site and cjccode = :supplier"))},
-                         QStringLiteral("dstpGmjjCustFind1"));
+        data::ExecRemote(
+            connection(),
+            {bound(Sql("delete from gmjjinputd where cjmid = :mid and "
+                       "cjdate = :month and cjscode = :site and cjccode = :supplier")),
+             bound(Sql("delete from gmjjinput where cjmid = :mid and "
+                       "cjdate = :month and cjscode = :site and cjccode = :supplier"))},
+            QStringLiteral("dstpGmjjCustFind1"));
     } catch (const data::RemoteError &e) {
         MsgBox(e.text(), kCaption);
         throw data::Abort();
@@ -835,7 +842,8 @@ bool TfrmGmJJCust::seedFromOrders()
                        " group by site_member_mid, site_scode, omccode"))},
             QStringLiteral("dstpGmjjCustFind1"));
     } catch (const data::RemoteError &e) {
-        MsgBox(QStringLiteral("발주 집계를 하지 못했습니다. 바뀐 자료는 없습니다.\r\n\r\n") + e.text(),
+        MsgBox(QStringLiteral("발주 집계를 하지 못했습니다. 바뀐 자료는 없습니다.\r\n\r\n") +
+                   e.text(),
                kCaption);
         return false;
     }

@@ -34,30 +34,25 @@ namespace {
 const QString kAmount = QStringLiteral("###,###,###,###");
 const QString kAmountEdit = QStringLiteral("############");
 const QStringList kDerived = {QStringLiteral("cjkumk"), QStringLiteral("cjkumk1"),
-                              QStringLiteral("cjsum"), QStringLiteral("sname"),
-                              QStringLiteral("cname"), QStringLiteral("cno"),
+                              QStringLiteral("cjsum"),  QStringLiteral("sname"),
+                              QStringLiteral("cname"),  QStringLiteral("cno"),
                               QStringLiteral("cjtype")};
-
-GridColumn column(const QString &field, const QString &title, int width, bool readOnly = false)
-{
-    return GridColumn::of(field, title, width, readOnly);
-}
 
 QList<GridColumn> amountColumns(bool lines)
 {
     QList<GridColumn> c{
-        column(QStringLiteral("cjkumk"), QStringLiteral("전월미지급"), 95, true),
-        column(QStringLiteral("cjkumk1"), QStringLiteral("금회금액"), 95, true),
-        column(QStringLiteral("cjsum"), QStringLiteral("합계"), 95, true),
-        column(QStringLiteral("cjdprekumk"), QStringLiteral("기지급액"), 90, !lines),
-        column(QStringLiteral("cjdgongkumk"), QStringLiteral("공제금액"), 85, !lines),
-        column(QStringLiteral("cjdyoukumk"), QStringLiteral("유보금액"), 85, !lines),
-        column(QStringLiteral("calcjan"), QStringLiteral("잔액"), 95, true),
-        column(QStringLiteral("cjdkumk0"), QStringLiteral("직불금액"), 85, !lines)};
+        GridColumn::of(QStringLiteral("cjkumk"), QStringLiteral("전월미지급"), 95, true),
+        GridColumn::of(QStringLiteral("cjkumk1"), QStringLiteral("금회금액"), 95, true),
+        GridColumn::of(QStringLiteral("cjsum"), QStringLiteral("합계"), 95, true),
+        GridColumn::of(QStringLiteral("cjdprekumk"), QStringLiteral("기지급액"), 90, !lines),
+        GridColumn::of(QStringLiteral("cjdgongkumk"), QStringLiteral("공제금액"), 85, !lines),
+        GridColumn::of(QStringLiteral("cjdyoukumk"), QStringLiteral("유보금액"), 85, !lines),
+        GridColumn::of(QStringLiteral("calcjan"), QStringLiteral("잔액"), 95, true),
+        GridColumn::of(QStringLiteral("cjdkumk0"), QStringLiteral("직불금액"), 85, !lines)};
     for (int i = 1; i <= 10; ++i)
-        c << column(QStringLiteral("cjdkumk%1").arg(i), QStringLiteral("지급금액%1").arg(i), 90,
-                    !lines);
-    c << column(QStringLiteral("calcsil"), QStringLiteral("실지급액"), 95, true);
+        c << GridColumn::of(QStringLiteral("cjdkumk%1").arg(i), QStringLiteral("지급금액%1").arg(i),
+                            90, !lines);
+    c << GridColumn::of(QStringLiteral("calcsil"), QStringLiteral("실지급액"), 95, true);
     return c;
 }
 
@@ -93,7 +88,8 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
         auto *date = new QLineEdit(schedule);
         date->setObjectName(QStringLiteral("edtDate%1").arg(i));
         date->setInputMask(QStringLiteral("9999/99/99;_"));
-        date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) + 14);
+        date->setFixedWidth(date->fontMetrics().horizontalAdvance(QStringLiteral("0000/00/00")) +
+                            14);
         auto *kind = new QComboBox(schedule);
         kind->setObjectName(QStringLiteral("cbKind%1").arg(i));
         kind->addItems({QStringLiteral("현금"), QStringLiteral("어음"), QString()});
@@ -116,7 +112,8 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
     custOrder->addWidget(new QLabel(QStringLiteral("순서"), custBox));
     cbCustOrder = new QComboBox(custBox);
     cbCustOrder->setObjectName(QStringLiteral("cbCustOrder"));
-    cbCustOrder->addItems({QStringLiteral("분류순"), QStringLiteral("코드순"), QStringLiteral("명칭순")});
+    cbCustOrder->addItems(
+        {QStringLiteral("분류순"), QStringLiteral("코드순"), QStringLiteral("명칭순")});
     edtCustSearch = new QLineEdit(custBox);
     edtCustSearch->setObjectName(QStringLiteral("edtCustSearch"));
     custOrder->addWidget(cbCustOrder);
@@ -128,10 +125,11 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
     dgrdSelect = new RecordSetGrid(custBox);
     dgrdSelect->setObjectName(QStringLiteral("dgrdSelect"));
     dgrdSelect->setRecordSet(cdsSelect);
-    dgrdSelect->setColumns({column(QStringLiteral("cjtype"), QStringLiteral("분류"), 35, true),
-                            column(QStringLiteral("cjdccode"), QStringLiteral("코드"), 50, true),
-                            column(QStringLiteral("cname"), QStringLiteral("업체명"), 110, true),
-                            column(QStringLiteral("cno"), QStringLiteral("사업자번호"), 90, true)});
+    dgrdSelect->setColumns(
+        {GridColumn::of(QStringLiteral("cjtype"), QStringLiteral("분류"), 35, true),
+         GridColumn::of(QStringLiteral("cjdccode"), QStringLiteral("코드"), 50, true),
+         GridColumn::of(QStringLiteral("cname"), QStringLiteral("업체명"), 110, true),
+         GridColumn::of(QStringLiteral("cno"), QStringLiteral("사업자번호"), 90, true)});
     custLayout->addWidget(dgrdSelect, 1);
     grids->addWidget(custBox, 2);
 
@@ -156,9 +154,11 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
     dgrdGmJJInDem->setRecordSet(cdsGmJJInDem);
     dgrdGmJJInDem->setEditAfterEnter(true);
     dgrdGmJJInDem->setColumns(
-        QList<GridColumn>{column(QStringLiteral("cjdscode"), QStringLiteral("코드"), 60, true),
-                          column(QStringLiteral("sname"), QStringLiteral("현장명칭"), 130, true)} +
-        amountColumns(true) + QList<GridColumn>{column(QStringLiteral("cjdbigo"), QStringLiteral("비고"), 100)});
+        QList<GridColumn>{
+            GridColumn::of(QStringLiteral("cjdscode"), QStringLiteral("코드"), 60, true),
+            GridColumn::of(QStringLiteral("sname"), QStringLiteral("현장명칭"), 130, true)} +
+        amountColumns(true) +
+        QList<GridColumn>{GridColumn::of(QStringLiteral("cjdbigo"), QStringLiteral("비고"), 100)});
     lineLayout->addWidget(dgrdGmJJInDem, 1);
     cdsGmJJInDemSum = new RecordSet(QStringLiteral("cdsGmJJInDemSum"), this);
     cdsGmJJInDemSum->setProviderName(QStringLiteral("dstpGmJJInDemSum"));
@@ -167,9 +167,9 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
     dgrdGmJJInDemSum->setObjectName(QStringLiteral("dgrdGmJJInDemSum"));
     dgrdGmJJInDemSum->setRecordSet(cdsGmJJInDemSum);
     dgrdGmJJInDemSum->setReadOnly(true);
-    dgrdGmJJInDemSum->setColumns(
-        QList<GridColumn>{column(QStringLiteral("sname"), QStringLiteral("구분"), 190, true)} +
-        amountColumns(false));
+    dgrdGmJJInDemSum->setColumns(QList<GridColumn>{GridColumn::of(
+                                     QStringLiteral("sname"), QStringLiteral("구분"), 190, true)} +
+                                 amountColumns(false));
     dgrdGmJJInDemSum->setMaximumHeight(70);
     lineLayout->addWidget(dgrdGmJJInDemSum);
     grids->addWidget(lineBox, 7);
@@ -211,8 +211,10 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
                                    dgrdGmJJInDem);
     m_writer->setCaption(kCaption);
     m_writer->setReread([this] { readLines(); });
-    connect(cdsGmJJInDem, &RecordSet::afterPost, this, [this] { guarded([this] { readTotal(); }); });
-    connect(cdsGmJJInDem, &RecordSet::afterDelete, this, [this] { guarded([this] { readTotal(); }); });
+    connect(cdsGmJJInDem, &RecordSet::afterPost, this,
+            [this] { guarded([this] { readTotal(); }); });
+    connect(cdsGmJJInDem, &RecordSet::afterDelete, this,
+            [this] { guarded([this] { readTotal(); }); });
 
     cdsSelect->setOnNewRecord([this](RecordSet &s) {
         if (!isEditable())
@@ -233,15 +235,17 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
                          bound(Sql("select cjdscode from gmjjindem where cjmid = :mid "
                                    "   and cjddate = :month and cjdccode = :supplier")));
         const int n = rows.isActive() ? rows.recordCount() : 0;
-        if (n > 1 || (n == 1 && !IsBlank(rows.fieldByName(QStringLiteral("cjdscode")).asString()))) {
+        if (n > 1 ||
+            (n == 1 && !IsBlank(rows.fieldByName(QStringLiteral("cjdscode")).asString()))) {
             MsgBox(kHasSites, kCaption);
             throw data::Abort();
         }
         try {
-            data::ExecRemote(connection(),
-                             bound(Sql("delete from gmjjindem where cjmid = :mid and "
-                                       "cjddate = :month and cjdccode = :supplier and cjdscode = ''")),
-                             cdsSelect->providerName());
+            data::ExecRemote(
+                connection(),
+                bound(Sql("delete from gmjjindem where cjmid = :mid and "
+                          "cjddate = :month and cjdccode = :supplier and cjdscode = ''")),
+                cdsSelect->providerName());
         } catch (const data::RemoteError &e) {
             MsgBox(e.text(), kCaption);
             throw data::Abort();
@@ -269,10 +273,12 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
 
     auto *custKeys = new GridKeys(dgrdSelect);
     custKeys->setInsert([this] { guarded([this] { lookupSupplier(); }); });
-    custKeys->setCellAction(QStringLiteral("cjdccode"), [this] { guarded([this] { lookupSupplier(); }); });
+    custKeys->setCellAction(QStringLiteral("cjdccode"),
+                            [this] { guarded([this] { lookupSupplier(); }); });
     auto *lineKeys = new GridKeys(dgrdGmJJInDem);
     lineKeys->setInsert([this] { guarded([this] { lookupSite(); }); });
-    lineKeys->setCellAction(QStringLiteral("cjdscode"), [this] { guarded([this] { lookupSite(); }); });
+    lineKeys->setCellAction(QStringLiteral("cjdscode"),
+                            [this] { guarded([this] { lookupSite(); }); });
     // Ctrl+Delete asks, then deletes (a supplier only without its site lines).
     const QList<QPair<GridKeys *, RecordSet *>> deletable{{custKeys, cdsSelect},
                                                           {lineKeys, cdsGmJJInDem}};
@@ -297,10 +303,13 @@ TfrmGmJJInDem::TfrmGmJJInDem(WorkContext &context, QWidget *parent)
         bindEditable(b);
 
     connect(btnExe, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
-    connect(btnApply, &QPushButton::clicked, this, [this] { guarded([this] { applySchedule(); }); });
+    connect(btnApply, &QPushButton::clicked, this,
+            [this] { guarded([this] { applySchedule(); }); });
     connect(btnPull, &QPushButton::clicked, this, [this] { guarded([this] { pullLines(); }); });
-    connect(btnDeleteAll, &QPushButton::clicked, this, [this] { guarded([this] { deleteMonth(); }); });
-    connect(btnBalance, &QPushButton::clicked, this, [this] { guarded([this] { balanceToPayment(); }); });
+    connect(btnDeleteAll, &QPushButton::clicked, this,
+            [this] { guarded([this] { deleteMonth(); }); });
+    connect(btnBalance, &QPushButton::clicked, this,
+            [this] { guarded([this] { balanceToPayment(); }); });
     connect(btnClose, &QPushButton::clicked, this, [this] {
         if (auto *sub = qobject_cast<QMdiSubWindow *>(parentWidget()))
             sub->close();
@@ -358,7 +367,9 @@ QString TfrmGmJJInDem::month() const
 
 QString TfrmGmJJInDem::previous() const
 {
-    return QDate(period->year(), period->month(), 1).addMonths(-1).toString(QStringLiteral("yyyyMM")) +
+    return QDate(period->year(), period->month(), 1)
+               .addMonths(-1)
+               .toString(QStringLiteral("yyyyMM")) +
            QStringLiteral("01");
 }
 
@@ -418,23 +429,23 @@ void TfrmGmJJInDem::search()
     QString slotList;
     for (int i = 1; i <= 10; ++i)
         slotList += QStringLiteral(", max(j.cjddate%1)::varchar(8) cjddate%1, "
-                                "max(j.cjdgubn%1)::varchar(1) cjdgubn%1")
-                     .arg(i);
+                                   "max(j.cjdgubn%1)::varchar(1) cjdgubn%1")
+                        .arg(i);
     m_reading = true;
-    data::OpenRemote(connection(), *cdsSelect, cdsSelect->providerName(),
-                     bound(Sql(QStringLiteral(
-                                   "select j.cjmid, j.cjddate, ''::varchar(10) cjdscode, j.cjdccode, "
-                                   "       p.dumy3::varchar(2) cjtype, c.cname, c.cno") +
-                               slotList +
-                               QStringLiteral(
-                                   "  from gmjjindem j "
-                                   "  left outer join customer c "
-                                   "    on c.member_mid = j.cjmid and c.ccode = j.cjdccode "
-                                   "  left outer join customeroption p "
-                                   "    on p.member_mid = j.cjmid and p.ccode = j.cjdccode "
-                                   " where j.cjmid = :mid and j.cjddate = :month "
-                                   " group by j.cjmid, j.cjddate, j.cjdccode, p.dumy3, c.cname, c.cno "
-                                   " order by p.dumy3"))));
+    data::OpenRemote(
+        connection(), *cdsSelect, cdsSelect->providerName(),
+        bound(
+            Sql(QStringLiteral("select j.cjmid, j.cjddate, ''::varchar(10) cjdscode, j.cjdccode, "
+                               "       p.dumy3::varchar(2) cjtype, c.cname, c.cno") +
+                slotList +
+                QStringLiteral("  from gmjjindem j "
+                               "  left outer join customer c "
+                               "    on c.member_mid = j.cjmid and c.ccode = j.cjdccode "
+                               "  left outer join customeroption p "
+                               "    on p.member_mid = j.cjmid and p.ccode = j.cjdccode "
+                               " where j.cjmid = :mid and j.cjddate = :month "
+                               " group by j.cjmid, j.cjddate, j.cjdccode, p.dumy3, c.cname, c.cno "
+                               " order by p.dumy3"))));
     if (cdsSelect->isActive()) {
         static const QStringList keys{QStringLiteral("cjtype;cjdccode;cname"),
                                       QStringLiteral("cjdccode;cname"),
@@ -484,12 +495,13 @@ void TfrmGmJJInDem::readLines()
         cdsGmJJInDemSum->close();
         return;
     }
-    data::OpenRemote(connection(), *cdsGmJJInDem, cdsGmJJInDem->providerName(),
-                     bound(Sql(QStringLiteral("select l.*, s.sname from ") +
-                               material::claimLines(QStringLiteral(" and j.cjdccode = :supplier ")) +
-                               QStringLiteral(" l left outer join site s "
-                                              "    on s.member_mid = l.cjmid and s.scode = l.cjdscode "
-                                              " order by l.cjdscode"))));
+    data::OpenRemote(
+        connection(), *cdsGmJJInDem, cdsGmJJInDem->providerName(),
+        bound(Sql(QStringLiteral("select l.*, s.sname from ") +
+                  material::claimLines(QStringLiteral(" and j.cjdccode = :supplier ")) +
+                  QStringLiteral(" l left outer join site s "
+                                 "    on s.member_mid = l.cjmid and s.scode = l.cjdscode "
+                                 " order by l.cjdscode"))));
     if (cdsGmJJInDem->isActive() && cbSiteOrder->currentIndex() == 1)
         cdsGmJJInDem->setIndexFieldNames(QStringLiteral("sname;cjdscode"));
     readTotal();
@@ -503,16 +515,17 @@ void TfrmGmJJInDem::readTotal()
         return;
     }
     QStringList sums;
-    for (const char *f : {"cjdprekumk", "cjdgongkumk", "cjdyoukumk", "cjdkumk0", "cjkumk",
-                          "cjkumk1", "cjsum"})
+    for (const char *f :
+         {"cjdprekumk", "cjdgongkumk", "cjdyoukumk", "cjdkumk0", "cjkumk", "cjkumk1", "cjsum"})
         sums << sumExpression(QString::fromLatin1(f));
     for (int i = 1; i <= 10; ++i)
         sums << sumExpression(QStringLiteral("cjdkumk%1").arg(i));
-    data::OpenRemote(connection(), *cdsGmJJInDemSum, cdsGmJJInDemSum->providerName(),
-                     bound(Sql(QStringLiteral("select '합계'::varchar(50) sname, ") +
-                               sums.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
-                               material::claimLines(QStringLiteral(" and j.cjdccode = :supplier ")) +
-                               QStringLiteral(" l"))));
+    data::OpenRemote(
+        connection(), *cdsGmJJInDemSum, cdsGmJJInDemSum->providerName(),
+        bound(Sql(QStringLiteral("select '합계'::varchar(50) sname, ") +
+                  sums.join(QStringLiteral(", ")) + QStringLiteral(" from ") +
+                  material::claimLines(QStringLiteral(" and j.cjdccode = :supplier ")) +
+                  QStringLiteral(" l"))));
 }
 
 // ---- suppliers and sites -----------------------------------------------------------------------
@@ -624,19 +637,21 @@ bool TfrmGmJJInDem::pullLines()
                        "        union "
                        "        select coalesce(l.cjdscode, ''), coalesce(l.cjdccode, '') from ") +
         material::claimLinesOf(QStringLiteral(":prev")) +
-        QStringLiteral(" l "
-                       "         group by l.cjmid, l.cjddate, l.cjdscode, l.cjdccode "
-                       "        having sum(coalesce(l.cjkumk, 0) + coalesce(l.cjkumk1, 0) "
-                       "                   - coalesce(l.cjdprekumk, 0) - coalesce(l.cjdgongkumk, 0) "
-                       "                   - coalesce(l.cjdyoukumk, 0)) > 0) u "
-                       " group by u.site, u.supplier")));
+        QStringLiteral(
+            " l "
+            "         group by l.cjmid, l.cjddate, l.cjdscode, l.cjdccode "
+            "        having sum(coalesce(l.cjkumk, 0) + coalesce(l.cjkumk1, 0) "
+            "                   - coalesce(l.cjdprekumk, 0) - coalesce(l.cjdgongkumk, 0) "
+            "                   - coalesce(l.cjdyoukumk, 0)) > 0) u "
+            " group by u.site, u.supplier")));
     try {
-        data::ExecRemote(connection(),
-                         {bound(Sql("delete from gmjjindem where cjmid = :mid and cjddate = :month")),
-                          insert},
-                         QStringLiteral("dstpGmJJInDemFind"));
+        data::ExecRemote(
+            connection(),
+            {bound(Sql("delete from gmjjindem where cjmid = :mid and cjddate = :month")), insert},
+            QStringLiteral("dstpGmJJInDemFind"));
     } catch (const data::RemoteError &e) {
-        MsgBox(QStringLiteral("끌어오기를 하지 못했습니다. 바뀐 자료는 없습니다.\r\n\r\n") + e.text(),
+        MsgBox(QStringLiteral("끌어오기를 하지 못했습니다. 바뀐 자료는 없습니다.\r\n\r\n") +
+                   e.text(),
                kCaption);
         return false;
     }

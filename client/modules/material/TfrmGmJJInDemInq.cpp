@@ -21,20 +21,15 @@ namespace {
 
 const QString kAmount = QStringLiteral("###,###,###,###");
 
-GridColumn column(const QString &field, const QString &title, int width)
-{
-    return GridColumn::of(field, title, width, true);
-}
-
 } // namespace
 
 const QStringList TfrmGmJJInDemInq::kAmountFields = {
-    QStringLiteral("cjkumk"),      QStringLiteral("cjkumk1"),     QStringLiteral("cjsum"),
-    QStringLiteral("cjdprekumk"),  QStringLiteral("cjdgongkumk"), QStringLiteral("cjdyoukumk"),
-    QStringLiteral("calcjan"),     QStringLiteral("calcsil"),     QStringLiteral("cjdkumk0"),
-    QStringLiteral("cjdkumk1"),    QStringLiteral("cjdkumk2"),    QStringLiteral("cjdkumk3"),
-    QStringLiteral("cjdkumk4"),    QStringLiteral("cjdkumk5"),    QStringLiteral("cjdkumk6"),
-    QStringLiteral("cjdkumk7"),    QStringLiteral("cjdkumk8"),    QStringLiteral("cjdkumk9"),
+    QStringLiteral("cjkumk"),     QStringLiteral("cjkumk1"),     QStringLiteral("cjsum"),
+    QStringLiteral("cjdprekumk"), QStringLiteral("cjdgongkumk"), QStringLiteral("cjdyoukumk"),
+    QStringLiteral("calcjan"),    QStringLiteral("calcsil"),     QStringLiteral("cjdkumk0"),
+    QStringLiteral("cjdkumk1"),   QStringLiteral("cjdkumk2"),    QStringLiteral("cjdkumk3"),
+    QStringLiteral("cjdkumk4"),   QStringLiteral("cjdkumk5"),    QStringLiteral("cjdkumk6"),
+    QStringLiteral("cjdkumk7"),   QStringLiteral("cjdkumk8"),    QStringLiteral("cjdkumk9"),
     QStringLiteral("cjdkumk10")};
 
 TfrmGmJJInDemInq::TfrmGmJJInDemInq(WorkContext &context, QWidget *parent)
@@ -53,18 +48,19 @@ TfrmGmJJInDemInq::TfrmGmJJInDemInq(WorkContext &context, QWidget *parent)
     rows.recordSet = QStringLiteral("cdsGmJJInDemInq");
     rows.provider = QStringLiteral("dstpGmJJInDemInp");
     rows.grid = QStringLiteral("dgrdGmJJInDemInq");
-    rows.columns = {column(QStringLiteral("cjtype"), QStringLiteral("분류"), 35),
-                    column(QStringLiteral("cjdccode"), QStringLiteral("코드"), 50),
-                    column(QStringLiteral("cname"), QStringLiteral("업체명"), 120),
-                    column(QStringLiteral("cjkumk"), QStringLiteral("전월미지급"), 95),
-                    column(QStringLiteral("cjkumk1"), QStringLiteral("금회금액"), 95),
-                    column(QStringLiteral("cjsum"), QStringLiteral("합계"), 95),
-                    column(QStringLiteral("cjdprekumk"), QStringLiteral("기지급액"), 95),
-                    column(QStringLiteral("cjdgongkumk"), QStringLiteral("공제금액"), 85),
-                    column(QStringLiteral("cjdyoukumk"), QStringLiteral("유보금액"), 85),
-                    column(QStringLiteral("calcjan"), QStringLiteral("잔액"), 95),
-                    column(QStringLiteral("calcsil"), QStringLiteral("실지급액"), 95),
-                    column(QStringLiteral("cjdbigo"), QStringLiteral("비고"), 100)};
+    rows.columns = {
+        GridColumn::of(QStringLiteral("cjtype"), QStringLiteral("분류"), 35, true),
+        GridColumn::of(QStringLiteral("cjdccode"), QStringLiteral("코드"), 50, true),
+        GridColumn::of(QStringLiteral("cname"), QStringLiteral("업체명"), 120, true),
+        GridColumn::of(QStringLiteral("cjkumk"), QStringLiteral("전월미지급"), 95, true),
+        GridColumn::of(QStringLiteral("cjkumk1"), QStringLiteral("금회금액"), 95, true),
+        GridColumn::of(QStringLiteral("cjsum"), QStringLiteral("합계"), 95, true),
+        GridColumn::of(QStringLiteral("cjdprekumk"), QStringLiteral("기지급액"), 95, true),
+        GridColumn::of(QStringLiteral("cjdgongkumk"), QStringLiteral("공제금액"), 85, true),
+        GridColumn::of(QStringLiteral("cjdyoukumk"), QStringLiteral("유보금액"), 85, true),
+        GridColumn::of(QStringLiteral("calcjan"), QStringLiteral("잔액"), 95, true),
+        GridColumn::of(QStringLiteral("calcsil"), QStringLiteral("실지급액"), 95, true),
+        GridColumn::of(QStringLiteral("cjdbigo"), QStringLiteral("비고"), 100, true)};
     for (const QString &f : kAmountFields)
         rows.formats.insert(f, kAmount);
     rows.textColumns = {QStringLiteral("cjdccode")};
@@ -72,9 +68,8 @@ TfrmGmJJInDemInq::TfrmGmJJInDemInq(WorkContext &context, QWidget *parent)
     cdsGmJJInDemInq = list;
 
     addTotalCaption(QStringLiteral("합계"));
-    for (const char *f :
-         {"cjkumk", "cjkumk1", "cjsum", "cjdprekumk", "cjdgongkumk", "cjdyoukumk", "calcjan",
-          "calcsil"})
+    for (const char *f : {"cjkumk", "cjkumk1", "cjsum", "cjdprekumk", "cjdgongkumk", "cjdyoukumk",
+                          "calcjan", "calcsil"})
         addTotal(QStringLiteral("edtSum_") + QString::fromLatin1(f), QString::fromLatin1(f));
 
     setPrint(
@@ -105,40 +100,43 @@ Sql TfrmGmJJInDemInq::listCommand() const
     QString slotSums;
     for (int i = 1; i <= 10; ++i)
         slotSums += QStringLiteral("max(l.cjddate%1)::varchar(8) cjddate%1, "
-                                "max(l.cjdgubn%1)::varchar(1) cjdgubn%1, ")
-                     .arg(i);
+                                   "max(l.cjdgubn%1)::varchar(1) cjdgubn%1, ")
+                        .arg(i);
     QString payments;
     for (int i = 0; i <= 10; ++i)
         payments += QStringLiteral("sum(coalesce(l.cjdkumk%1, 0))::numeric cjdkumk%1, ").arg(i);
-    return bound(Sql(
-        QStringLiteral("select s.*, "
-                       "       (s.cjsum - s.cjdprekumk - s.cjdgongkumk - s.cjdyoukumk)::numeric "
-                       "       calcjan, "
-                       "       (s.cjsum - s.cjdprekumk - s.cjdgongkumk - s.cjdyoukumk - s.cjdkumk0 - ") +
-        material::paymentsSum(QStringLiteral("s.")) +
-        QStringLiteral(")::numeric calcsil "
-                       "  from (select l.cjmid, l.cjddate, l.cjdccode, ''::varchar(10) cjdscode, ") +
-        slotSums +
-        QStringLiteral("               c.cname::varchar(100) cname, "
-                       "               coalesce(p.dumy3, '')::varchar(2) cjtype, "
-                       "               max(l.cjdbigo)::varchar(255) cjdbigo, "
-                       "               sum(coalesce(l.cjdprekumk, 0))::numeric cjdprekumk, "
-                       "               sum(coalesce(l.cjdgongkumk, 0))::numeric cjdgongkumk, "
-                       "               sum(coalesce(l.cjdyoukumk, 0))::numeric cjdyoukumk, ") +
-        payments +
-        QStringLiteral("               sum(coalesce(l.cjkumk, 0))::numeric cjkumk, "
-                       "               sum(coalesce(l.cjkumk1, 0))::numeric cjkumk1, "
-                       "               sum(coalesce(l.cjkumk, 0) + coalesce(l.cjkumk1, 0))::numeric "
-                       "               cjsum "
-                       "          from ") +
-        material::claimLines() +
-        QStringLiteral(" l "
-                       "          left outer join customer c "
-                       "            on c.member_mid = l.cjmid and c.ccode = l.cjdccode "
-                       "          left outer join customeroption p "
-                       "            on p.member_mid = l.cjmid and p.ccode = l.cjdccode "
-                       "         group by l.cjmid, l.cjddate, l.cjdccode, c.cname, p.dumy3) s "
-                       " order by cjtype, cjdccode, cname")));
+    return bound(
+        Sql(QStringLiteral(
+                "select s.*, "
+                "       (s.cjsum - s.cjdprekumk - s.cjdgongkumk - s.cjdyoukumk)::numeric "
+                "       calcjan, "
+                "       (s.cjsum - s.cjdprekumk - s.cjdgongkumk - s.cjdyoukumk - s.cjdkumk0 - ") +
+            material::paymentsSum(QStringLiteral("s.")) +
+            QStringLiteral(
+                ")::numeric calcsil "
+                "  from (select l.cjmid, l.cjddate, l.cjdccode, ''::varchar(10) cjdscode, ") +
+            slotSums +
+            QStringLiteral("               c.cname::varchar(100) cname, "
+                           "               coalesce(p.dumy3, '')::varchar(2) cjtype, "
+                           "               max(l.cjdbigo)::varchar(255) cjdbigo, "
+                           "               sum(coalesce(l.cjdprekumk, 0))::numeric cjdprekumk, "
+                           "               sum(coalesce(l.cjdgongkumk, 0))::numeric cjdgongkumk, "
+                           "               sum(coalesce(l.cjdyoukumk, 0))::numeric cjdyoukumk, ") +
+            payments +
+            QStringLiteral(
+                "               sum(coalesce(l.cjkumk, 0))::numeric cjkumk, "
+                "               sum(coalesce(l.cjkumk1, 0))::numeric cjkumk1, "
+                "               sum(coalesce(l.cjkumk, 0) + coalesce(l.cjkumk1, 0))::numeric "
+                "               cjsum "
+                "          from ") +
+            material::claimLines() +
+            QStringLiteral(" l "
+                           "          left outer join customer c "
+                           "            on c.member_mid = l.cjmid and c.ccode = l.cjdccode "
+                           "          left outer join customeroption p "
+                           "            on p.member_mid = l.cjmid and p.ccode = l.cjdccode "
+                           "         group by l.cjmid, l.cjddate, l.cjdccode, c.cname, p.dumy3) s "
+                           " order by cjtype, cjdccode, cname")));
 }
 
 QString TfrmGmJJInDemInq::reportTitle() const

@@ -14,11 +14,6 @@ namespace {
 
 const QString kAmount = QStringLiteral("###,###,###,###");
 
-GridColumn column(const QString &field, const QString &title, int width)
-{
-    return GridColumn::of(field, title, width, true);
-}
-
 } // namespace
 
 TfrmGmJJInDemInq1::TfrmGmJJInDemInq1(WorkContext &context, QWidget *parent)
@@ -29,9 +24,10 @@ TfrmGmJJInDemInq1::TfrmGmJJInDemInq1(WorkContext &context, QWidget *parent)
                {QStringLiteral("코드순"), QStringLiteral("cjdccode;cname"), QString()},
                {QStringLiteral("명칭순"), QStringLiteral("cname;cjdccode"), QString()}});
     setSearchBox();
-    const QList<GridColumn> leading{column(QStringLiteral("cjtypedp"), QStringLiteral("분류"), 25),
-                                    column(QStringLiteral("cname"), QStringLiteral("업체명"), 100),
-                                    column(QStringLiteral("exkumk"), QStringLiteral("합계(잔액)"), 80)};
+    const QList<GridColumn> leading{
+        GridColumn::of(QStringLiteral("cjtypedp"), QStringLiteral("분류"), 25, true),
+        GridColumn::of(QStringLiteral("cname"), QStringLiteral("업체명"), 100, true),
+        GridColumn::of(QStringLiteral("exkumk"), QStringLiteral("합계(잔액)"), 80, true)};
     setCrossColumns(
         [this] {
             return bound(Sql("select j.cjmid, j.cjddate, j.cjdscode, s.sname "
@@ -42,8 +38,8 @@ TfrmGmJJInDemInq1::TfrmGmJJInDemInq1(WorkContext &context, QWidget *parent)
                              " group by j.cjmid, j.cjddate, j.cjdscode, s.sname "
                              " order by cjdscode"));
         },
-        QStringLiteral("cjdscode"), QStringLiteral("sname"), leading, {}, 70,
-        QStringLiteral("kum"), kAmount);
+        QStringLiteral("cjdscode"), QStringLiteral("sname"), leading, {}, 70, QStringLiteral("kum"),
+        kAmount);
 
     ReportListColumns rows;
     rows.recordSet = QStringLiteral("cdsGmJJInDemInq1");
@@ -91,9 +87,9 @@ Sql TfrmGmJJInDemInq1::listCommand() const
     QString slotSums;
     for (int i = 1; i <= 10; ++i)
         slotSums += QStringLiteral(", max(l.cjddate%1)::varchar(8) cjddate%1, "
-                                "max(l.cjdgubn%1)::varchar(1) cjdgubn%1, "
-                                "sum(coalesce(l.cjdkumk%1, 0))::numeric cjdkumk%1")
-                     .arg(i);
+                                   "max(l.cjdgubn%1)::varchar(1) cjdgubn%1, "
+                                   "sum(coalesce(l.cjdkumk%1, 0))::numeric cjdkumk%1")
+                        .arg(i);
     QString sites, siteSum = QStringLiteral("0");
     for (int i = 0; i < crossColumns().size(); ++i) {
         sites += QStringLiteral(", sum(case when l.cjdscode = :site%1 "
@@ -110,27 +106,29 @@ Sql TfrmGmJJInDemInq1::listCommand() const
                        "    - coalesce(l.cjdprekumk, 0) - coalesce(l.cjdgongkumk, 0) "
                        "    - coalesce(l.cjdyoukumk, 0))::numeric exkumk ");
     const QString lines = material::claimLines();
-    Sql sql(QStringLiteral("select d.*, "
-                           "       (case when d.cjtype = 'ZZ' then '' else d.cjtype end)::varchar(2) "
-                           "       cjtypedp, "
-                           "       (d.exkumk - ") +
-            material::paymentsSum(QStringLiteral("d.")) + QStringLiteral(" - (") + siteSum +
-            QStringLiteral("))::numeric jijan "
-                           "  from (select l.cjdccode::varchar(4) cjdccode, c.cname::varchar(100) cname, "
-                           "               coalesce(p.dumy3, '')::varchar(2) cjtype") +
-            sums + QStringLiteral("          from ") + lines +
-            QStringLiteral(" l "
-                           "          left outer join customer c "
-                           "            on c.member_mid = l.cjmid and c.ccode = l.cjdccode "
-                           "          left outer join customeroption p "
-                           "            on p.member_mid = l.cjmid and p.ccode = l.cjdccode "
-                           "         group by l.cjdccode, c.cname, p.dumy3 "
-                           "        union all "
-                           "        select 'ZZZZ', '합계', 'ZZ'") +
-            sums + QStringLiteral("          from ") + lines +
-            QStringLiteral(" l "
-                           "        having count(*) > 0) d "
-                           " order by cjtype, cjdccode, cname"));
+    Sql sql(
+        QStringLiteral("select d.*, "
+                       "       (case when d.cjtype = 'ZZ' then '' else d.cjtype end)::varchar(2) "
+                       "       cjtypedp, "
+                       "       (d.exkumk - ") +
+        material::paymentsSum(QStringLiteral("d.")) + QStringLiteral(" - (") + siteSum +
+        QStringLiteral(
+            "))::numeric jijan "
+            "  from (select l.cjdccode::varchar(4) cjdccode, c.cname::varchar(100) cname, "
+            "               coalesce(p.dumy3, '')::varchar(2) cjtype") +
+        sums + QStringLiteral("          from ") + lines +
+        QStringLiteral(" l "
+                       "          left outer join customer c "
+                       "            on c.member_mid = l.cjmid and c.ccode = l.cjdccode "
+                       "          left outer join customeroption p "
+                       "            on p.member_mid = l.cjmid and p.ccode = l.cjdccode "
+                       "         group by l.cjdccode, c.cname, p.dumy3 "
+                       "        union all "
+                       "        select 'ZZZZ', '합계', 'ZZ'") +
+        sums + QStringLiteral("          from ") + lines +
+        QStringLiteral(" l "
+                       "        having count(*) > 0) d "
+                       " order by cjtype, cjdccode, cname"));
     for (int i = 0; i < crossColumns().size(); ++i)
         sql.bind(QStringLiteral("site%1").arg(i + 1), crossColumns().at(i).code);
     return bound(sql);
@@ -164,9 +162,9 @@ QList<GridColumn> TfrmGmJJInDemInq1::trailingColumns() const
 {
     QList<GridColumn> columns;
     for (int i = 0; i < m_paymentFields.size(); ++i)
-        columns << column(m_paymentFields.at(i), m_paymentTitles.at(i), 70);
-    columns << column(QStringLiteral("jijan"), QStringLiteral("잔액"), 70)
-            << column(QStringLiteral("cjdbigo"), QStringLiteral("비고"), 60);
+        columns << GridColumn::of(m_paymentFields.at(i), m_paymentTitles.at(i), 70, true);
+    columns << GridColumn::of(QStringLiteral("jijan"), QStringLiteral("잔액"), 70, true)
+            << GridColumn::of(QStringLiteral("cjdbigo"), QStringLiteral("비고"), 60, true);
     return columns;
 }
 

@@ -17,11 +17,6 @@ namespace {
 
 const QString kAmount = QStringLiteral("###,###,###,###");
 
-GridColumn column(const char *field, const QString &title, int width)
-{
-    return GridColumn::of(QString::fromLatin1(field), title, width, true);
-}
-
 } // namespace
 
 TfrmGmJJSite::TfrmGmJJSite(WorkContext &context, QWidget *parent)
@@ -32,12 +27,13 @@ TfrmGmJJSite::TfrmGmJJSite(WorkContext &context, QWidget *parent)
                {QStringLiteral("코드순"), QStringLiteral("cjccode;cname"), QString()},
                {QStringLiteral("명칭순"), QStringLiteral("cname;cjccode"), QString()}});
     setSearchBox();
-    const QList<GridColumn> leading{column("cjtype", QStringLiteral("분류"), 40),
-                                    column("cname", QStringLiteral("업체명"), 120)};
+    const QList<GridColumn> leading{
+        GridColumn::of(QStringLiteral("cjtype"), QStringLiteral("분류"), 40, true),
+        GridColumn::of(QStringLiteral("cname"), QStringLiteral("업체명"), 120, true)};
     setCrossColumns([this] { return siteCommand(); }, QStringLiteral("cjscode"),
                     QStringLiteral("sname"), leading,
-                    {column("kumksum", QStringLiteral("합계"), 90)}, 74, QStringLiteral("kum"),
-                    kAmount);
+                    {GridColumn::of(QStringLiteral("kumksum"), QStringLiteral("합계"), 90, true)},
+                    74, QStringLiteral("kum"), kAmount);
 
     ReportListColumns rows;
     rows.recordSet = QStringLiteral("cdsGmJJSite");
@@ -109,46 +105,54 @@ Sql TfrmGmJJSite::listCommand() const
                  : QStringLiteral("select omccode, site_scode, coalesce(omtkumk, 0) "
                                   "  from ordmast where site_member_mid = :mid "
                                   "   and substr(omdate, 1, 6) = :yyyymm");
-    const QString earlier = QStringLiteral("select cjccode, cjscode, coalesce(cjkumk, 0) "
-                                           "  from gmjjinput where cjmid = :mid and cjdate < :month");
+    const QString earlier =
+        QStringLiteral("select cjccode, cjscode, coalesce(cjkumk, 0) "
+                       "  from gmjjinput where cjmid = :mid and cjdate < :month");
     QString sums;
     QStringList all;
     for (int i = 0; i < crossColumns().size(); ++i) {
-        sums += QStringLiteral(", sum(case when a.scode = :site%1 then a.kumk else 0 end)::numeric %2")
-                    .arg(i + 1)
-                    .arg(crossField(i));
+        sums +=
+            QStringLiteral(", sum(case when a.scode = :site%1 then a.kumk else 0 end)::numeric %2")
+                .arg(i + 1)
+                .arg(crossField(i));
         all << QStringLiteral(":site%1").arg(i + 1);
     }
     const QString sites = all.join(QStringLiteral(", "));
-    Sql sql(QStringLiteral(
-                "select a.ccode::varchar(4) cjccode, "
-                "       (case a.ccode when 'ZZZ1' then '전회' when 'ZZZ2' then '금회' "
-                "                     when 'ZZZ3' then '합계' else c.cname end)::varchar(100) cname, "
-                "       (case when a.ccode like 'ZZZ_' then '' "
-                "             else coalesce(p.dumy3, '') end)::varchar(2) cjtype, "
-                "       (case when a.ccode like 'ZZZ_' then 'ZZ' "
-                "             else coalesce(p.dumy3, '') end)::varchar(2) dumy3") +
-            sums +
-            QStringLiteral(", sum(a.kumk)::numeric kumksum "
-                           "  from (select m.ccode, m.scode, m.kumk from (") +
-            month + QStringLiteral(") m(ccode, scode, kumk) "
-                                   "        union all select 'ZZZ2', m.scode, m.kumk from (") +
-            month + QStringLiteral(") m(ccode, scode, kumk) "
-                                   "        union all select 'ZZZ1', e.cjscode, e.kumk from (") +
-            earlier + QStringLiteral(") e(cjccode, cjscode, kumk) "
-                                     "        union all select 'ZZZ3', e.cjscode, e.kumk from (") +
-            earlier + QStringLiteral(") e(cjccode, cjscode, kumk) "
-                                     "        union all select 'ZZZ3', m.scode, m.kumk from (") +
-            month + QStringLiteral(") m(ccode, scode, kumk)) a "
-                                   "  left outer join customer c "
-                                   "    on c.member_mid = :mid and c.ccode = a.ccode "
-                                   "  left outer join customeroption p "
-                                   "    on p.member_mid = :mid and p.ccode = a.ccode "
-                                   " where a.scode in (") +
-            sites +
-            QStringLiteral(") "
-                           " group by a.ccode, c.cname, p.dumy3 "
-                           " order by dumy3, cjccode"));
+    Sql sql(
+        QStringLiteral(
+            "select a.ccode::varchar(4) cjccode, "
+            "       (case a.ccode when 'ZZZ1' then '전회' when 'ZZZ2' then '금회' "
+            "                     when 'ZZZ3' then '합계' else c.cname end)::varchar(100) cname, "
+            "       (case when a.ccode like 'ZZZ_' then '' "
+            "             else coalesce(p.dumy3, '') end)::varchar(2) cjtype, "
+            "       (case when a.ccode like 'ZZZ_' then 'ZZ' "
+            "             else coalesce(p.dumy3, '') end)::varchar(2) dumy3") +
+        sums +
+        QStringLiteral(", sum(a.kumk)::numeric kumksum "
+                       "  from (select m.ccode, m.scode, m.kumk from (") +
+        month +
+        QStringLiteral(") m(ccode, scode, kumk) "
+                       "        union all select 'ZZZ2', m.scode, m.kumk from (") +
+        month +
+        QStringLiteral(") m(ccode, scode, kumk) "
+                       "        union all select 'ZZZ1', e.cjscode, e.kumk from (") +
+        earlier +
+        QStringLiteral(") e(cjccode, cjscode, kumk) "
+                       "        union all select 'ZZZ3', e.cjscode, e.kumk from (") +
+        earlier +
+        QStringLiteral(") e(cjccode, cjscode, kumk) "
+                       "        union all select 'ZZZ3', m.scode, m.kumk from (") +
+        month +
+        QStringLiteral(") m(ccode, scode, kumk)) a "
+                       "  left outer join customer c "
+                       "    on c.member_mid = :mid and c.ccode = a.ccode "
+                       "  left outer join customeroption p "
+                       "    on p.member_mid = :mid and p.ccode = a.ccode "
+                       " where a.scode in (") +
+        sites +
+        QStringLiteral(") "
+                       " group by a.ccode, c.cname, p.dumy3 "
+                       " order by dumy3, cjccode"));
     for (int i = 0; i < crossColumns().size(); ++i)
         sql.bind(QStringLiteral("site%1").arg(i + 1), crossColumns().at(i).code);
     return bound(sql);
