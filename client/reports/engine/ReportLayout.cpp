@@ -37,6 +37,15 @@ RowTest fieldEquals(const QString &fieldName, const QString &text)
     return [fieldName, text](const BandContext &c) { return c.text(fieldName) == text; };
 }
 
+Element headerRow(Element element, qreal xPx, qreal topPx, qreal widthPx)
+{
+    element.placePx(xPx, topPx, widthPx, 13)
+        .anchoredBottom()
+        .aligned(Qt::AlignLeft | Qt::AlignTop)
+        .wrapping(false);
+    return element;
+}
+
 Element label(const QString &text)
 {
     Element e;

@@ -357,6 +357,10 @@ struct Element
 };
 
 Element label(const QString &text);
+// An element on a bottom row of the page header, level with the decoration's print date and
+// page number, that stays there when the approval boxes make the band grow: left-aligned, on
+// one line, one row (13 px) high.
+Element headerRow(Element element, qreal xPx, qreal topPx, qreal widthPx);
 Element field(const QString &fieldName, const QString &mask = QString());
 Element expression(ValueFunction value, const QString &mask = QString());
 Element sum(const QString &fieldName, const QString &mask, const QString &over = QString());

@@ -124,19 +124,10 @@ Band siteMonthPageHeader()
     // The site and period sit on the two bottom rows, level with the print date and page number
     // of the decoration, and stay there when the approval boxes make the band grow.
     auto caption = [](const QString &text, qreal top) {
-        return label(text)
-            .placePx(0, top, 44, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
+        return headerRow(label(text), 0, top, 44);
     };
     auto value = [](const QString &name, qreal top, ValueFunction fn) {
-        return expression(std::move(fn))
-            .named(name)
-            .placePx(46, top, 360, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
+        return headerRow(expression(std::move(fn)).named(name), 46, top, 360);
     };
     b.elements << caption(QStringLiteral("현 장:"), -26)
                << value(QStringLiteral("qrlSite"), -26,

@@ -36,29 +36,18 @@ Band pageHeader()
 {
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     b.decorate = true;
-    b.elements << label(QStringLiteral("현  장 : "))
-                      .placePx(0, -13, 60, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false)
-               << expression([](const BandContext &c) {
-                      return QVariant(u'[' + c.param(paramSiteCode).toString() +
-                                      QStringLiteral("] ") + c.param(paramSiteName).toString());
-                  })
-                      .named(QStringLiteral("qrlSite"))
-                      .placePx(62, -13, 330, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false)
-               << expression([](const BandContext &c) {
-                      return QVariant(QStringLiteral("현장소장 : ") +
-                                      c.param(paramManager).toString());
-                  })
-                      .named(QStringLiteral("qrlManager"))
-                      .placePx(400, -13, 200, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false);
+    b.elements << headerRow(label(QStringLiteral("현  장 : ")), 0, -13, 60)
+               << headerRow(expression([](const BandContext &c) {
+                                return QVariant(u'[' + c.param(paramSiteCode).toString() +
+                                                QStringLiteral("] ") +
+                                                c.param(paramSiteName).toString());
+                            }).named(QStringLiteral("qrlSite")),
+                            62, -13, 330)
+               << headerRow(expression([](const BandContext &c) {
+                                return QVariant(QStringLiteral("현장소장 : ") +
+                                                c.param(paramManager).toString());
+                            }).named(QStringLiteral("qrlManager")),
+                            400, -13, 200);
     return b;
 }
 

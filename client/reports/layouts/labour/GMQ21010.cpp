@@ -37,14 +37,17 @@ QString dotted(const QString &ymd)
 
 Element caption(const QString &text, qreal x, qreal y, qreal w)
 {
-    return label(text).placePx(x, y, w, 13).anchoredBottom().aligned(Qt::AlignLeft | Qt::AlignTop)
-        .wrapping(false);
+    return headerRow(label(text), x, y, w);
 }
 
 Element value(const QString &name, qreal x, qreal y, qreal w, ValueFunction fn,
               Qt::Alignment a = Qt::AlignLeft | Qt::AlignTop)
 {
-    return expression(std::move(fn)).named(name).placePx(x, y, w, 13).anchoredBottom().aligned(a)
+    return expression(std::move(fn))
+        .named(name)
+        .placePx(x, y, w, 13)
+        .anchoredBottom()
+        .aligned(a)
         .wrapping(false);
 }
 
@@ -60,31 +63,34 @@ Band pageHeader()
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(120));
     b.decorate = true;
     const Qt::Alignment right = Qt::AlignRight | Qt::AlignTop;
-    b.elements
-        << caption(QStringLiteral("현장명"), 0, -52, 50)
-        << value(QStringLiteral("qrlSite"), 52, -52, 420, [](const BandContext &c) {
-               return QVariant(u'[' + c.param(pSiteCode).toString() + QStringLiteral("] ") +
-                               c.param(pSiteName).toString());
-           })
-        << caption(QStringLiteral("공사기간"), 0, -39, 50)
-        << value(QStringLiteral("qrlPeriod"), 52, -39, 150, [](const BandContext &c) {
-               return QVariant(dotted(c.param(pStart).toString()) + u'~' +
-                               dotted(c.param(pEnd).toString()));
-           })
-        << caption(QStringLiteral("현장소장"), 210, -39, 50)
-        << value(QStringLiteral("qrlManager"), 262, -39, 90, param(pManager))
-        << value(QStringLiteral("qrlRate"), 352, -39, 70, [](const BandContext &c) {
-               return QVariant(u'(' + c.param(pRate).toString() + QStringLiteral("%)"));
-           })
-        << caption(QStringLiteral("계약금액"), 0, -26, 50)
-        << value(QStringLiteral("qrlContract"), 52, -26, 95, param(pContract), right)
-        << caption(QStringLiteral("실행금액"), 160, -26, 50)
-        << value(QStringLiteral("qrlAggee"), 212, -26, 95, param(pAggee), right)
-        << caption(QStringLiteral("투입금액"), 0, -13, 50)
-        << value(QStringLiteral("qrlAggsum"), 52, -13, 95, param(pAggsum), right)
-        << caption(QStringLiteral("실행잔액"), 160, -13, 50)
-        << value(QStringLiteral("qrlExeJan"), 212, -13, 95, param(pExeJan), right)
-        << value(QStringLiteral("qrlRatePer"), 312, -13, 60, param(pRatePer), right);
+    b.elements << caption(QStringLiteral("현장명"), 0, -52, 50)
+               << value(QStringLiteral("qrlSite"), 52, -52, 420,
+                        [](const BandContext &c) {
+                            return QVariant(u'[' + c.param(pSiteCode).toString() +
+                                            QStringLiteral("] ") + c.param(pSiteName).toString());
+                        })
+               << caption(QStringLiteral("공사기간"), 0, -39, 50)
+               << value(QStringLiteral("qrlPeriod"), 52, -39, 150,
+                        [](const BandContext &c) {
+                            return QVariant(dotted(c.param(pStart).toString()) + u'~' +
+                                            dotted(c.param(pEnd).toString()));
+                        })
+               << caption(QStringLiteral("현장소장"), 210, -39, 50)
+               << value(QStringLiteral("qrlManager"), 262, -39, 90, param(pManager))
+               << value(QStringLiteral("qrlRate"), 352, -39, 70,
+                        [](const BandContext &c) {
+                            return QVariant(u'(' + c.param(pRate).toString() +
+                                            QStringLiteral("%)"));
+                        })
+               << caption(QStringLiteral("계약금액"), 0, -26, 50)
+               << value(QStringLiteral("qrlContract"), 52, -26, 95, param(pContract), right)
+               << caption(QStringLiteral("실행금액"), 160, -26, 50)
+               << value(QStringLiteral("qrlAggee"), 212, -26, 95, param(pAggee), right)
+               << caption(QStringLiteral("투입금액"), 0, -13, 50)
+               << value(QStringLiteral("qrlAggsum"), 52, -13, 95, param(pAggsum), right)
+               << caption(QStringLiteral("실행잔액"), 160, -13, 50)
+               << value(QStringLiteral("qrlExeJan"), 212, -13, 95, param(pExeJan), right)
+               << value(QStringLiteral("qrlRatePer"), 312, -13, 60, param(pRatePer), right);
     return b;
 }
 

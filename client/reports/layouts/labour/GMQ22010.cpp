@@ -29,20 +29,13 @@ Band pageHeader()
 {
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     b.decorate = true;
-    b.elements << label(QStringLiteral("현  장 : "))
-                      .placePx(0, -13, 60, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false)
-               << expression([](const BandContext &c) {
-                      return QVariant(u'[' + c.param(paramSiteCode).toString() +
-                                      QStringLiteral("] ") + c.param(paramSiteName).toString());
-                  })
-                      .named(QStringLiteral("qrlSite"))
-                      .placePx(62, -13, 400, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false);
+    b.elements << headerRow(label(QStringLiteral("현  장 : ")), 0, -13, 60)
+               << headerRow(expression([](const BandContext &c) {
+                                return QVariant(u'[' + c.param(paramSiteCode).toString() +
+                                                QStringLiteral("] ") +
+                                                c.param(paramSiteName).toString());
+                            }).named(QStringLiteral("qrlSite")),
+                            62, -13, 400);
     return b;
 }
 
@@ -57,7 +50,7 @@ Band columnHeader()
                // The month's claim is titled with the month printed.
                << expression([](const BandContext &c) {
                       return QVariant(QStringLiteral("%1").arg(c.param(paramMonth).toInt(), 2, 10,
-                                                              QChar(u'0')) +
+                                                               QChar(u'0')) +
                                       QStringLiteral("월 투입"));
                   })
                       .named(QStringLiteral("qrlMonth"))

@@ -32,12 +32,7 @@ Band pageHeader()
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     b.decorate = true;
     auto line = [](const QString &name, qreal top, ValueFunction fn) {
-        return expression(std::move(fn))
-            .named(name)
-            .placePx(0, top, 430, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
+        return headerRow(expression(std::move(fn)).named(name), 0, top, 430);
     };
     b.elements << line(QStringLiteral("qrlDrafter"), -26, [](const BandContext &c) {
         return QVariant(QStringLiteral("기안자 : ") + c.param(paramDrafter).toString() +
@@ -92,9 +87,13 @@ Band summary()
     Band b(QStringLiteral("SummaryBand1"), BandKind::Summary);
     b.elements
         << label(QStringLiteral("합   계")).at(colNo, 3)
-        << sum(QStringLiteral("gkumk"), maskAmount).named(QStringLiteral("qrsGkumk")).at(colContract)
+        << sum(QStringLiteral("gkumk"), maskAmount)
+               .named(QStringLiteral("qrsGkumk"))
+               .at(colContract)
         << sum(QStringLiteral("ekumk"), maskAmount).named(QStringLiteral("qrsEkumk")).at(colBudget)
-        << sum(QStringLiteral("ndkumk"), maskAmount).named(QStringLiteral("qrsNdkumk")).at(colClaimed)
+        << sum(QStringLiteral("ndkumk"), maskAmount)
+               .named(QStringLiteral("qrsNdkumk"))
+               .at(colClaimed)
         << sum(QStringLiteral("jkumk"), maskAmount).named(QStringLiteral("qrsJkumk")).at(colLeft)
         << expression([](const BandContext &c) { return c.param(paramRatio); })
                .named(QStringLiteral("qrsEndper"))

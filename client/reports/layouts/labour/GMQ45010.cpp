@@ -35,12 +35,7 @@ Band pageHeader()
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     b.decorate = true;
     auto line = [](const QString &name, qreal top, ValueFunction fn) {
-        return expression(std::move(fn))
-            .named(name)
-            .placePx(0, top, 430, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
+        return headerRow(expression(std::move(fn)).named(name), 0, top, 430);
     };
     b.elements << line(QStringLiteral("qrlDrafter"), -26, [](const BandContext &c) {
         return QVariant(QStringLiteral("기안자 : ") + c.param(paramDrafter).toString() +
@@ -103,8 +98,8 @@ Band summary()
     };
     b.elements << label(QStringLiteral("합   계")).at(colNo, 3) << total("kumk1", colManDays)
                << total("kumk2", colLabour) << total("kumk3", colOther)
-               << total("kumk4", colDeducted) << total("kumk5", colPaid)
-               << total("kumk6", colMeals) << total("kumk7", colTotal)
+               << total("kumk4", colDeducted) << total("kumk5", colPaid) << total("kumk6", colMeals)
+               << total("kumk7", colTotal)
                << expression([](const BandContext &c) {
                       return QVariant(averageUnitPriceText(c.param(paramManDays).toString(),
                                                            c.param(paramLabour).toString()));

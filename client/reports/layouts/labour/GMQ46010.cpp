@@ -37,12 +37,7 @@ Band pageHeader()
     // The draft's two lines sit on the band's two bottom rows, level with the print date and
     // page number of the decoration, and stay there when the approval boxes make the band grow.
     auto line = [](const QString &name, qreal top, ValueFunction fn) {
-        return expression(std::move(fn))
-            .named(name)
-            .placePx(0, top, 430, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
+        return headerRow(expression(std::move(fn)).named(name), 0, top, 430);
     };
     b.elements << line(QStringLiteral("qrlDrafter"), -26, [](const BandContext &c) {
         return QVariant(QStringLiteral("기안자 : ") + c.param(paramDrafter).toString() +

@@ -48,20 +48,13 @@ Band pageHeader()
 {
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(80));
     b.decorate = true;
-    b.elements << label(QStringLiteral("현 장:"))
-                      .placePx(0, -13, 44, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false)
-               << expression([](const BandContext &c) {
-                      return QVariant(u'[' + c.param(paramSiteCode).toString() +
-                                      QStringLiteral("] ") + c.param(paramSiteName).toString());
-                  })
-                      .named(QStringLiteral("qrlSite"))
-                      .placePx(46, -13, 400, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false);
+    b.elements << headerRow(label(QStringLiteral("현 장:")), 0, -13, 44)
+               << headerRow(expression([](const BandContext &c) {
+                                return QVariant(u'[' + c.param(paramSiteCode).toString() +
+                                                QStringLiteral("] ") +
+                                                c.param(paramSiteName).toString());
+                            }).named(QStringLiteral("qrlSite")),
+                            46, -13, 400);
     return b;
 }
 
@@ -154,16 +147,17 @@ ReportLayout TfrmGMQ42010::create(const ReportArguments &arguments)
     L.bind(arguments);
 
     ColumnSet columns;
-    columns.columns << Column(colNo, ColumnKind::RowNumber) << Column(colAddr, ColumnKind::Text, 3.5)
-                    << Column(colOwner, ColumnKind::Name) << Column(colAgr, ColumnKind::Name)
-                    << Column(colDeposit, ColumnKind::Amount)
+    columns.columns << Column(colNo, ColumnKind::RowNumber)
+                    << Column(colAddr, ColumnKind::Text, 3.5) << Column(colOwner, ColumnKind::Name)
+                    << Column(colAgr, ColumnKind::Name) << Column(colDeposit, ColumnKind::Amount)
                     << Column(colSupport, ColumnKind::Narrow)
                     << Column(colPresum, ColumnKind::Amount);
     for (int k = 2; k <= 5; ++k)
         columns.columns << Column(itemColumn(k), ColumnKind::Amount);
     columns.columns << Column(colTotal, ColumnKind::Amount) << Column(colGrand, ColumnKind::Amount)
                     << Column(colUser, ColumnKind::Name) << Column(colPeriod, ColumnKind::Text, 2)
-                    << Column(colType, ColumnKind::Name) << Column(colRemark, ColumnKind::Text, 0.8);
+                    << Column(colType, ColumnKind::Name)
+                    << Column(colRemark, ColumnKind::Text, 0.8);
     L.columnSets = {columns};
 
     QStringList titles = arguments.params.value(paramTitles).toStringList();

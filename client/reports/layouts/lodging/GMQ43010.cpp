@@ -22,27 +22,21 @@ Band pageHeader()
 {
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(80));
     b.decorate = true;
-    b.elements << label(QStringLiteral("현 장:"))
-                      .placePx(0, -13, 44, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false)
-               << expression([](const BandContext &c) {
-                      return QVariant(u'[' + c.param(paramSiteCode).toString() +
-                                      QStringLiteral("] ") + c.param(paramSiteName).toString());
-                  })
-                      .named(QStringLiteral("qrlSite"))
-                      .placePx(46, -13, 400, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false);
+    b.elements << headerRow(label(QStringLiteral("현 장:")), 0, -13, 44)
+               << headerRow(expression([](const BandContext &c) {
+                                return QVariant(u'[' + c.param(paramSiteCode).toString() +
+                                                QStringLiteral("] ") +
+                                                c.param(paramSiteName).toString());
+                            }).named(QStringLiteral("qrlSite")),
+                            46, -13, 400);
     return b;
 }
 
 Band columnHeader()
 {
     Band b(QStringLiteral("ColumnHeaderBand1"), BandKind::ColumnHeader);
-    b.elements << label(QStringLiteral("번호")).at(colNo) << label(QStringLiteral("성명")).at(colName)
+    b.elements << label(QStringLiteral("번호")).at(colNo)
+               << label(QStringLiteral("성명")).at(colName)
                << label(QStringLiteral("예금주")).at(colHolder)
                << label(QStringLiteral("관계")).at(colRelation)
                << label(QStringLiteral("은행명")).at(colBank)
@@ -122,7 +116,8 @@ ReportLayout TfrmGMQ43010::create(const ReportArguments &arguments)
     ColumnSet columns;
     columns.columns << Column(colNo, ColumnKind::Code) << Column(colName, ColumnKind::Name, 1.6)
                     << Column(colHolder, ColumnKind::Name, 1.3)
-                    << Column(colRelation, ColumnKind::Narrow) << Column(colBank, ColumnKind::Name, 1.3)
+                    << Column(colRelation, ColumnKind::Narrow)
+                    << Column(colBank, ColumnKind::Name, 1.3)
                     << Column(colAccount, ColumnKind::Text, 1.5)
                     << Column(colAmount, ColumnKind::Amount) << Column(colRemark, ColumnKind::Text);
     L.columnSets = {columns};

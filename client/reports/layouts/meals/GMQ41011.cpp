@@ -59,12 +59,7 @@ Band pageHeader(const ReportArguments &a)
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     b.decorate = true;
     auto line = [](const QString &name, const QString &text, qreal x, qreal top, qreal w) {
-        return label(text)
-            .named(name)
-            .placePx(x, top, w, 13)
-            .anchoredBottom()
-            .aligned(Qt::AlignLeft | Qt::AlignTop)
-            .wrapping(false);
+        return headerRow(label(text).named(name), x, top, w);
     };
     const QString yyyymm = QString::number(a.params.value(paramYear).toInt()) + u'.' +
                            twoDigits(a.params.value(paramMonth).toInt());

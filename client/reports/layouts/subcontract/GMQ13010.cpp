@@ -25,16 +25,13 @@ Band pageHeader()
 {
     Band b(QStringLiteral("qrbHeader"), BandKind::PageHeader, pxToMm(90));
     b.decorate = true;
-    b.elements << expression([](const BandContext &c) {
-                      return QVariant(QStringLiteral("%1년 %2월까지")
-                                          .arg(c.param(paramYear).toInt())
-                                          .arg(c.param(paramMonth).toInt(), 2, 10, QChar(u'0')));
-                  })
-                      .named(QStringLiteral("qrlMonth"))
-                      .placePx(0, -13, 300, 13)
-                      .anchoredBottom()
-                      .aligned(Qt::AlignLeft | Qt::AlignTop)
-                      .wrapping(false);
+    b.elements << headerRow(expression([](const BandContext &c) {
+                                return QVariant(
+                                    QStringLiteral("%1년 %2월까지")
+                                        .arg(c.param(paramYear).toInt())
+                                        .arg(c.param(paramMonth).toInt(), 2, 10, QChar(u'0')));
+                            }).named(QStringLiteral("qrlMonth")),
+                            0, -13, 300);
     return b;
 }
 
